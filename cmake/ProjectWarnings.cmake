@@ -1,0 +1,36 @@
+# Per-target warnings, so third-party code keeps its own flags.
+option(QUELVAR_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+function(quelvar_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUELVAR_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# One static library per folder of src/: every .cpp of the folder (not of its
+# subfolders) belongs to it, so adding a unit needs no edit here.
+function(quelvar_layer target folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  if(NOT sources)
+    # A layer still without units builds as an empty library.
+    set(sources "${PROJECT_BINARY_DIR}/empty_${target}.cpp")
+    file(WRITE "${sources}" "")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  quelvar_set_warnings(${target})
+endfunction()
+
+# One test executable per folder of tests/, registered with CTest.
+function(quelvar_tests target folder)
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} quelvar_testsupport GTest::gtest_main GTest::gmock)
+  quelvar_set_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "external/database/Session.h"
+
+namespace quelvar::db {
+
+// The database connection component: settings, then Connect/Disconnect. The
+// backend is chosen by Protocol (case-insensitive): "sqlite" embedded,
+// "odbc" and "ado" through ODBC.
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  ConnectionSettings Settings;
+
+  // Opens the connection with the current settings. Throws DatabaseError with
+  // the driver's message when that fails; the connection then stays closed.
+  void Connect();
+  void Disconnect();
+  bool Connected() const { return session_ != nullptr; }
+
+  // The open session. Throws DatabaseError when the connection is closed.
+  Session& Current();
+
+ private:
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace quelvar::db

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "external/database/Value.h"
+
+namespace quelvar::db {
+
+// The settings of a connection, as the host reads them from SISTEMA.INI.
+struct ConnectionSettings {
+  std::u16string HostName;
+  std::u16string Database;
+  std::u16string User;
+  std::u16string Password;
+  std::u16string Protocol;
+};
+
+// One open connection of a backend. Statements arrive in the system's SQL
+// Server dialect with positional `?` markers (the query object has already
+// turned `:name` parameters into markers); the backend adapts the dialect if
+// its DBMS needs it. Each statement commits on its own. Errors are thrown as
+// DatabaseError.
+class Session {
+ public:
+  virtual ~Session() = default;
+  // Runs one statement. Rows are returned when the statement yields a result.
+  virtual ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) = 0;
+  // The DBMS name and version, for diagnostics ("SQLite 3.40.1").
+  virtual std::u16string DbmsDescription() = 0;
+};
+
+// Backends. Both throw DatabaseError when the connection cannot be opened.
+std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings);
+std::unique_ptr<Session> OpenOdbcSession(const ConnectionSettings& settings);
+
+}  // namespace quelvar::db
