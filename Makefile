@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo clean
+.PHONY: deps configure build test demo clean windows
 
 deps:
 	@./scripts/install-deps.sh
@@ -15,6 +15,11 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory windows
+
+# The Windows edition: cross-built with mingw-w64, tested under Wine.
+windows:
+	@JOBS=$(JOBS) ./scripts/windows-test.sh i686
 
 demo: build
 	@echo "demo: not built yet"

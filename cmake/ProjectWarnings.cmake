@@ -31,6 +31,14 @@ function(quelvar_tests target folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} quelvar_testsupport GTest::gtest_main GTest::gmock)
   quelvar_set_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every process start costs; one test per executable keeps the
+    # Windows suite fast (gtest still reports each case in the output).
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+  endif()
 endfunction()

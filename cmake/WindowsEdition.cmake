@@ -1,0 +1,36 @@
+# Dependencies of the Windows edition, cross-built with mingw-w64.
+#
+# - nlohmann/json and CLI11 are header-only: their folders are copied from the
+#   host's Debian packages into the build, so only they are visible, not the
+#   whole host /usr/include.
+# - ODBC is the system's odbc32 (on Wine it forwards to the host's unixODBC).
+# - SQLite is not part of this edition (Debian ships no Windows build of it);
+#   the Windows edition reaches its databases through ODBC only.
+# - GoogleTest is built from the sources that libgtest-dev installs.
+
+set(quelvar_host_headers "${PROJECT_BINARY_DIR}/host-headers")
+foreach(folder nlohmann CLI)
+  if(NOT EXISTS "/usr/include/${folder}")
+    message(FATAL_ERROR "/usr/include/${folder} missing: run scripts/install-deps.sh")
+  endif()
+  file(COPY "/usr/include/${folder}" DESTINATION "${quelvar_host_headers}")
+endforeach()
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${quelvar_host_headers}")
+add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
+set_target_properties(CLI11::CLI11 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${quelvar_host_headers}")
+
+add_library(ODBC::ODBC INTERFACE IMPORTED GLOBAL)
+set_target_properties(ODBC::ODBC PROPERTIES INTERFACE_LINK_LIBRARIES "odbc32")
+
+# The Windows APIs are used in their wide (UTF-16) form throughout.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
+
+if(QUELVAR_BUILD_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+endif()

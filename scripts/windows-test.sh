@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows edition with mingw-w64 and runs its test suite under Wine
+# in a fresh prefix. Usage: scripts/windows-test.sh [i686|x86_64]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch="${1:-i686}"
+build="${QUELVAR_WIN_BUILD_DIR:-build-win-$arch}"
+jobs="${JOBS:-2}"
+
+./scripts/install-windows-deps.sh
+
+start=$(date +%s)
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" > /dev/null
+cmake --build "$build" -j "$jobs"
+built=$(date +%s)
+
+# A fresh prefix per run, so nothing registered by an earlier run is seen.
+export QUELVAR_WINEPREFIX="/tmp/quelvar-wine-$(id -u)-$arch"
+export WINEPREFIX="$QUELVAR_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+wineboot -i > /dev/null 2>&1
+# One persistent wineserver for all the tests; stopped whatever happens.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+end=$(date +%s)
+echo "windows ($arch): build $((built - start)) s, prefix and tests $((end - built)) s"
+exit $status
