@@ -20,7 +20,7 @@ export WINEPREFIX="$QUELVAR_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree
 rm -rf "$WINEPREFIX"
 wineboot -i > /dev/null 2>&1
 # One persistent wineserver for all the tests; stopped whatever happens.
-wineserver -p
+wineserver -p > /dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
