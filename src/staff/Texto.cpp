@@ -1,0 +1,21 @@
+#include "staff/Texto.h"
+
+namespace quelvar::staff {
+
+std::u16string Apara(std::u16string_view texto) {
+  size_t inicio = 0;
+  size_t fim = texto.size();
+  while (inicio < fim && texto[inicio] <= u' ') ++inicio;
+  while (fim > inicio && texto[fim - 1] <= u' ') --fim;
+  return std::u16string(texto.substr(inicio, fim - inicio));
+}
+
+std::u16string MaiusculasAscii(std::u16string_view texto) {
+  std::u16string resultado(texto);
+  for (char16_t& c : resultado) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return resultado;
+}
+
+}  // namespace quelvar::staff
