@@ -74,8 +74,8 @@ void TfmMain::MostraStatus(std::u16string_view texto) {
   Panel1.Set(std::u16string(texto));
 }
 
-void TfmMain::ImportaAfd(std::u16string_view Linha) {
-  collect::ImportaAfd(*this, Linha);
+bool TfmMain::ImportaAfd(std::u16string_view Linha) {
+  return collect::ImportaAfd(*this, Linha) != collect::DestinoLinha::NaoGravada;
 }
 
 std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio() {

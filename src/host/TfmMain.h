@@ -54,7 +54,7 @@ class TfmMain : public ui::Window, public collect::PassHost {
   // clock::ClockHost
   void Gravalog(std::u16string_view Entrada) override;
   void AtualizaStatus(std::u16string_view Status) override;
-  void ImportaAfd(std::u16string_view Linha) override;
+  bool ImportaAfd(std::u16string_view Linha) override;
   void MostraStatus(std::u16string_view texto) override;
 
   // collect::PassHost
