@@ -8,6 +8,9 @@
 #include "CommandRegistry.h"
 #include "ConsoleRun.h"
 #include "host/ExecutableFolder.h"
+#ifdef _WIN32
+#include "Win32Run.h"
+#endif
 
 int main(int argc, char** argv) {
   using namespace quelvar;
@@ -27,6 +30,11 @@ int main(int argc, char** argv) {
                "Run one pass at once and exit: 0 when it ended with \"Tudo sincronizado\", 1 "
                "when the database connection failed or the pass was interrupted by an error");
   app.add_flag("--status", options.show_status, "Also print each change of the status line");
+#ifdef _WIN32
+  bool console = false;
+  app.add_flag("--console", console,
+               "Print the activity log on the console instead of showing the window");
+#endif
 
   app::CommandContext context;
   struct Registered {
@@ -46,5 +54,8 @@ int main(int argc, char** argv) {
     if (command.command && command.command->parsed() && command.run) return command.run();
   }
   options.settings_folder = context.settings_folder;
+#ifdef _WIN32
+  if (!console && !options.once) return app::RunWin32(options.settings_folder);
+#endif
   return app::RunConsole(options);
 }

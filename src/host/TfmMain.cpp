@@ -80,7 +80,9 @@ bool TfmMain::ImportaAfd(std::u16string_view Linha) {
 
 std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio() {
   if (!sdk_factory_) SelecionaSdk();
-  return std::make_unique<clock::TfQuelVar>(*this, *sdk_factory_, app_);
+  auto janela = std::make_unique<clock::TfQuelVar>(*this, *sdk_factory_, app_);
+  if (AoCriarJanelaRelogio) AoCriarJanelaRelogio(*janela);
+  return janela;
 }
 
 }  // namespace quelvar::host

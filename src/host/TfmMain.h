@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ class TfmMain : public ui::Window, public collect::PassHost {
   ui::TextList Memo1;
   ui::Caption Panel1;
   ui::Timer Timer1;
+  // Called with every clock window the system creates, before its first
+  // operation; a front end with real windows attaches its rendering here.
+  std::function<void(clock::TfQuelVar&)> AoCriarJanelaRelogio;
 
   // Start-up: clears the view and the status line, opens the settings file,
   // seeds the tick counter with `temposinc` and reads the operator CPF.

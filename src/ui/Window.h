@@ -13,7 +13,9 @@ class Window {
 
   Window(std::u16string caption, int width, int height)
       : caption_(std::move(caption)), width_(width), height_(height) {}
-  virtual ~Window() = default;
+  virtual ~Window() {
+    if (on_destroy_) on_destroy_();
+  }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -35,6 +37,9 @@ class Window {
 
   // One listener per window, set by the front end that renders it.
   void OnChange(Listener listener) { on_change_ = std::move(listener); }
+  // Called as the window is freed (its members are already gone), so a
+  // front end can drop what renders it.
+  void OnDestroy(std::function<void()> listener) { on_destroy_ = std::move(listener); }
 
  private:
   void Changed();
@@ -47,6 +52,7 @@ class Window {
   bool visible_ = false;
   int repaints_ = 0;
   Listener on_change_;
+  std::function<void()> on_destroy_;
 };
 
 }  // namespace quelvar::ui

@@ -1,0 +1,41 @@
+#ifdef _WIN32
+#include "Win32Run.h"
+
+#include <cstdlib>
+
+#include "clock/TfQuelVar.h"
+#include "host/TfmMain.h"
+#include "ui/EventLoop.h"
+#include "ui/SystemClock.h"
+#include "ui/win32/Forms.h"
+#include "ui/win32/Win32Application.h"
+#include "ui/win32/WinApi.h"
+
+namespace quelvar::app {
+
+int RunWin32(const std::filesystem::path& settings_folder) {
+  // Started from the desktop, the program got a console of its own that
+  // nobody reads; one shared with a command prompt stays.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+
+  ui::SystemClock clock;
+  ui::EventLoop loop(clock);
+  ui::win32::Win32Application application(clock, loop);
+  host::TfmMain fmMain(application, settings_folder);
+  ui::win32::MainForm form(fmMain, fmMain.Memo1, fmMain.Panel1, application);
+  fmMain.AoCriarJanelaRelogio = [](clock::TfQuelVar& janela) {
+    ui::win32::ClockForm::Attach(janela, janela.lbStatus);
+  };
+  // Closed during a pass: each statement has committed on its own, so the
+  // next run resumes from what is stored.
+  application.OnQuit([] { std::exit(0); });
+
+  fmMain.FormCreate();
+  loop.Add(fmMain.Timer1);
+  fmMain.Show();
+  return application.Run();
+}
+
+}  // namespace quelvar::app
+#endif
