@@ -2,13 +2,15 @@
 # Installs what the Windows edition needs on a Debian 12 host, when missing:
 # the mingw-w64 cross compilers (posix thread model, for std::thread/std::mutex),
 # Wine with its 32-bit half (the 32-bit build is the one that can load a 32-bit
-# in-process COM server), NSIS for the installer and Xvfb for the screenshot test.
+# in-process COM server), NSIS for the installer, Xvfb for the screenshot test,
+# and the 32-bit unixODBC with its SQLite driver, which Wine's ODBC forwards to.
 set -euo pipefail
 packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   nsis
   xvfb xauth x11-apps imagemagick
+  libodbc2:i386 libsqliteodbc:i386
 )
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

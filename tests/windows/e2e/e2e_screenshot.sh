@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# End to end on the Win32 front end: a demo workspace, quelvar.exe started on
+# a virtual X screen inside a Wine desktop, one pass over the demo fleet
+# (database through Wine's ODBC and the host's SQLite ODBC driver), then the
+# log view is read off the window and a screenshot is kept.
+#
+# usage: e2e_screenshot.sh QUELVAR_EXE LEJANELA_EXE OUT_DIR
+set -euo pipefail
+exe="$1" reader="$2" out="$3"
+source_dir="$(cd "$(dirname "$0")/../../.." && pwd)"
+run="$source_dir/scripts/wine-run.sh"
+export WINEPREFIX="${QUELVAR_WINEPREFIX:-${WINEPREFIX:-/tmp/quelvar-wine-$(id -u)}}"
+mkdir -p "$out"
+work="$(mktemp -d /tmp/quelvar-e2e-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+"$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
+cp "$exe" "$work/quelvar.exe"
+
+# The ODBC driver as the 32-bit process sees it: Wine hands ODBC calls to the
+# host's 32-bit unixODBC, which reads the driver list named here.
+driver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so
+[ -f "$driver" ] || { echo "32-bit SQLite ODBC driver missing: $driver"; exit 1; }
+printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
+: > "$work/odbc.ini"
+export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+
+fleet_windows="Z:${source_dir//\//\\}\\demo\\fleet.json"
+printf '%s\r\n' \
+  '[config]' \
+  'Protocol=odbc' \
+  "Database=Driver=SQLite3;Database=$work/aplicacao.db" \
+  'databaseAFD=halvoret_afd' \
+  'debug=1' \
+  'temposinc=10' \
+  'sdk=simulador' \
+  "frota=$fleet_windows" \
+  > "$work/SISTEMA.INI"
+
+# The main window sits at (1254, 211), so the screen must reach past it.
+xvfb-run -a -s "-screen 0 1680x1050x24" bash -c '
+  set -u
+  "$1" explorer /desktop=quelvar,1680x1050 "$2/quelvar.exe" &
+  status=0
+  "$1" "$3" espera "Tudo sincronizado" 90 > "$4/janela.txt" || status=$?
+  import -window root "$4/quelvar-win32.png" || status=$?
+  "$1" "$3" fecha || true
+  wait || true
+  exit $status
+' _ "$run" "$work" "$reader" "$out"
+
+tr -d '\r' < "$out/janela.txt" > "$out/janela.utf8.txt"
+fail() { echo "FAIL: $*"; cat "$out/janela.utf8.txt"; exit 1; }
+grep -q 'Verificando: ' "$out/janela.utf8.txt" || fail "no clock was visited"
+grep -q 'Coleta realizada!' "$out/janela.utf8.txt" || fail "no collection was reported"
+grep -q ' - Tudo sincronizado$' "$out/janela.utf8.txt" || fail "the pass did not finish"
+[ -s "$out/quelvar-win32.png" ] || fail "no screenshot"
+# The log file of the pass is in the ANSI code page: "Comunicação" and the
+# like arrive as single bytes, not UTF-8 pairs.
+log=$(ls "$work"/log_*.txt | head -1)
+[ -n "$log" ] || fail "no log file"
+if grep -q $'\xc3[\x80-\xbf]' "$log"; then fail "log file is UTF-8, not the ANSI code page"; fi
+echo "screenshot: $out/quelvar-win32.png"
