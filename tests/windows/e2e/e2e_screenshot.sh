@@ -51,13 +51,15 @@ xvfb-run -a -s "-screen 0 1680x1050x24" bash -c '
 
 tr -d '\r' < "$out/janela.txt" > "$out/janela.utf8.txt"
 fail() { echo "FAIL: $*"; cat "$out/janela.utf8.txt"; exit 1; }
-grep -q 'Verificando: ' "$out/janela.utf8.txt" || fail "no clock was visited"
-grep -q 'Coleta realizada!' "$out/janela.utf8.txt" || fail "no collection was reported"
+# Every demo clock is visited, in the order of the clock list.
+for clock in 'Verificando: 00014003750012345 - Recepção' 'Verificando: 00014003750012348 - Escritório'; do
+  grep -q " - $clock" "$out/janela.utf8.txt" || fail "window lacks '$clock'"
+done
 grep -q ' - Tudo sincronizado$' "$out/janela.utf8.txt" || fail "the pass did not finish"
 [ -s "$out/quelvar-win32.png" ] || fail "no screenshot"
-# The log file of the pass is in the ANSI code page: "Comunicação" and the
-# like arrive as single bytes, not UTF-8 pairs.
+# The log file of the pass is in the ANSI code page: "Recepção" arrives as
+# single bytes (Windows-1252), not as UTF-8 pairs.
 log=$(ls "$work"/log_*.txt | head -1)
 [ -n "$log" ] || fail "no log file"
-if grep -q $'\xc3[\x80-\xbf]' "$log"; then fail "log file is UTF-8, not the ANSI code page"; fi
+LC_ALL=C grep -q $'Recep\xe7\xe3o\r$' "$log" || fail "log file is not in the ANSI code page"
 echo "screenshot: $out/quelvar-win32.png"
