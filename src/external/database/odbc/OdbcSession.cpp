@@ -167,9 +167,7 @@ class OdbcSession final : public Session {
     Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment_, "SQLSetEnvAttr");
-    std::u16string driver = settings.DriverODBC;
-    if (driver.empty()) driver = odbc::ChooseSqlServerDriver(odbc::InstalledDrivers(environment_));
-    const std::u16string text = OdbcConnectionStringOf(settings, driver);
+    const std::u16string text = OdbcConnectionStringOf(settings, odbc::DriverFor(settings));
     if (text.empty()) throw DatabaseError("Cadeia de conexão ODBC vazia (chave Database)");
 
     connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
