@@ -168,8 +168,12 @@ class OdbcSession final : public Session {
     Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment_, "SQLSetEnvAttr");
+    // Without a Database an "ado" string would still name a driver, which
+    // would then fail with its own, less helpful words.
+    if (settings.Database.find_first_not_of(u" \t") == std::u16string::npos) {
+      throw DatabaseError("Nenhum banco de dados configurado (chave Database vazia)");
+    }
     const std::u16string text = OdbcConnectionStringOf(settings, odbc::DriverFor(settings));
-    if (text.empty()) throw DatabaseError("Cadeia de conexão ODBC vazia (chave Database)");
 
     connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
     // An unattended pass must not hang on a server that never answers.

@@ -14,10 +14,15 @@ ConnectionSettings OdbcSettings(const std::filesystem::path& file) {
   return settings;
 }
 
-INSTANTIATE_TEST_SUITE_P(odbc, DatabaseBehaviour,
-                         ::testing::Values(BackendMaker{"odbc", OdbcSettings,
-                                                        quelvar::testing::UseTestOdbcDrivers}),
-                         BackendName);
+BackendMaker Odbc() {
+  BackendMaker maker{"odbc", OdbcSettings, quelvar::testing::UseTestOdbcDrivers};
+  // The SQLite ODBC driver reports any file it cannot open in these words.
+  maker.missing_file_message = "[SQLite]connect failed";
+  maker.unconfigured_message = "Nenhum banco de dados configurado";
+  return maker;
+}
+
+INSTANTIATE_TEST_SUITE_P(odbc, DatabaseBehaviour, ::testing::Values(Odbc()), BackendName);
 
 }  // namespace
 }  // namespace quelvar::db::testing
