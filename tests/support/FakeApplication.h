@@ -31,7 +31,10 @@ class RecordingClockHost : public clock::ClockHost {
  public:
   void Gravalog(std::u16string_view entrada) override { log.emplace_back(entrada); }
   void AtualizaStatus(std::u16string_view status) override { statuses.emplace_back(status); }
-  void ImportaAfd(std::u16string_view linha) override { lines.emplace_back(linha); }
+  bool ImportaAfd(std::u16string_view linha) override {
+    lines.emplace_back(linha);
+    return true;
+  }
   void MostraStatus(std::u16string_view texto) override { status_line.emplace_back(texto); }
 
   std::vector<std::u16string> log;

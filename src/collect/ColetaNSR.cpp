@@ -1,0 +1,101 @@
+#include <chrono>
+#include <limits>
+#include <string>
+
+#include "clock/TfQuelVar.h"
+#include "common/Utf.h"
+
+namespace quelvar::clock {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collection status of LerStatusColeta.
+constexpr std::int32_t kLinhaPronta = 2;   // a line is ready, more may follow
+constexpr std::int32_t kUltimaLinha = 3;   // a line is ready, it is the last
+constexpr std::int32_t kSemRegistros = 4;  // no further record
+
+constexpr int kMaxConsultas = 1000;  // polls per record: about 200 s
+constexpr auto kMeiaEspera = 100ms;  // each poll sleeps twice, repainting between
+
+// A clock that has a record skips no NSR: the sequence is shared by every
+// record type and kept without holes. A few unreadable records in a row can
+// happen on a damaged memory; a hundred in a row is no working clock, and a
+// clock that answers that way for every NSR would otherwise be asked for ever.
+// At about one log line per skip, this also bounds what one pass writes.
+constexpr int kMaxNsrIgnoradosSeguidos = 100;
+
+// Nine digits with leading zeros; longer numbers in full.
+std::u16string Nsr9(std::int32_t nsr) {
+  std::u16string texto = ToU16(nsr);
+  if (texto.size() < 9) texto.insert(0, 9 - texto.size(), u'0');
+  return texto;
+}
+
+}  // namespace
+
+bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
+                          std::u16string ChaveAutentica, std::int32_t NSR,
+                          std::int32_t /*TempoEspera*/) {
+  Memo1.Clear();
+  if (NSR <= 0) NSR = 1;
+  return Executa({IP, Porta, CPF, ChaveAutentica}, 1, [&](sdk::RepSdk& rep) -> std::int32_t {
+    int ignorados_seguidos = 0;
+    for (std::int32_t nsr = NSR;; ++nsr) {
+      const std::int32_t pedido = rep.SolicitarRegistroNsr(nsr);
+      if (pedido != 0) {
+        // Codes 1 to 4 give their own word; any other refusal reads "Erro".
+        Resultado = kErro;
+        return pedido;
+      }
+      host_.AtualizaStatus(u"Coleta");
+
+      std::int32_t status = rep.LerStatusColeta();
+      lbStatus.Set(u"Coletando NSR: " + Nsr9(nsr));
+      for (int consultas = 0; status < kLinhaPronta && consultas < kMaxConsultas; ++consultas) {
+        app_.Time().Sleep(kMeiaEspera);
+        Repaint();
+        app_.Time().Sleep(kMeiaEspera);
+        status = rep.LerStatusColeta();
+      }
+      // A record that did not arrive in time ends the run here: skipping it
+      // would lose it for good once a later record is stored.
+      if (status < kLinhaPronta) return 2;  // "Timeout"
+
+      std::u16string ignorado;  // why this NSR brought no line, if it did not
+      if (status == kLinhaPronta || status == kUltimaLinha) {
+        rep.LerResultadoColeta();
+        const std::u16string linha = rep.LerRegistroLinha();
+        if (linha.empty()) {
+          ignorado = u"linha vazia";
+        } else {
+          host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");
+          // Stop at a line that is not stored, so that the next run starts
+          // at it instead of after a later one.
+          if (!host_.ImportaAfd(linha)) return 1;  // "Erro"
+        }
+      } else if (status > kSemRegistros) {
+        ignorado = u"status de coleta " + ToU16(status);
+      }
+
+      const bool ultimo = status == kUltimaLinha || status == kSemRegistros;
+      if (ignorado.empty()) {
+        ignorados_seguidos = 0;
+      } else {
+        host_.Gravalog(u"NSR ignorado: " + Nsr9(nsr) + u" (" + ignorado + u")");
+        if (++ignorados_seguidos >= kMaxNsrIgnoradosSeguidos && !ultimo) {
+          host_.Gravalog(u"Coleta interrompida: " + ToU16(kMaxNsrIgnoradosSeguidos) +
+                         u" NSRs seguidos sem registro");
+          return 1;  // "Erro"
+        }
+      }
+
+      app_.ProcessMessages();
+      Repaint();
+      if (ultimo) return 0;
+      if (nsr == std::numeric_limits<std::int32_t>::max()) return 1;  // "Erro"
+    }
+  });
+}
+
+}  // namespace quelvar::clock
