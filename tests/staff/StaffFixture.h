@@ -137,7 +137,7 @@ class StaffHost : public collect::PassHost {
   ui::Application& App() override { return app; }
   void Gravalog(std::u16string_view entrada) override { log.emplace_back(entrada); }
   void AtualizaStatus(std::u16string_view status) override { statuses.emplace_back(status); }
-  void ImportaAfd(std::u16string_view) override {}
+  bool ImportaAfd(std::u16string_view) override { return true; }
   void MostraStatus(std::u16string_view) override {}
 
   db::Connection afd;  // the AFD database on a connection of its own, for set-up and checks
