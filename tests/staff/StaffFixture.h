@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "collect/PassHost.h"
+#include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "support/FakeApplication.h"
@@ -38,6 +40,16 @@ class JanelaContada : public clock::TfQuelVar {
   ContagemJanelas& contagem_;
 };
 
+// A text as an SQL literal, quotes doubled.
+inline std::u16string Literal(const std::u16string& texto) {
+  std::u16string literal = u"'";
+  for (char16_t c : texto) {
+    literal += c;
+    if (c == u'\'') literal += c;
+  }
+  return literal + u"'";
+}
+
 // Runs a statement on a connection; for fixtures and checks.
 inline void Executa(db::Connection& conexao, const std::u16string& sql) {
   db::Query query(conexao);
@@ -64,6 +76,9 @@ inline std::vector<std::u16string> Coluna(db::Connection& conexao, const std::u1
 class StaffHost : public collect::PassHost {
  public:
   StaffHost(const std::filesystem::path& pasta, sdk::RepSdkFactory& sdk) : sdk_(sdk) {
+    // An empty file is an empty database; the backend opens, never creates.
+    std::ofstream{pasta / "halvoret_afd.db"};
+    std::ofstream{pasta / "aplicacao.db"};
     afd.Settings.Protocol = u"sqlite";
     afd.Settings.Database = (pasta / "halvoret_afd.db").u16string();
     afd.Connect();
@@ -109,20 +124,20 @@ class StaffHost : public collect::PassHost {
   // An employee of company 1 with badge and password.
   void Colaborador(const std::u16string& pis, const std::u16string& nome,
                    const std::u16string& cpf = u"123.456.789-09", int idempresa = 1) {
-    const std::u16string empresa = idempresa == 1 ? u"1" : u"2";
-    Executa(conexao, u"insert into tbcolaborador values (" + empresa + u", 1, 1, '" + cpf +
-                         u"', '" + pis + u"', '" + nome + u"')");
-    Executa(conexao, u"insert into tbcolaboradorbiometria values (" + empresa + u", '" + pis +
-                         u"', 'B1', 'S', '1001', '12')");
+    const std::u16string empresa = ToU16(idempresa);
+    Executa(conexao, u"insert into tbcolaborador values (" + empresa + u", 1, 1, " + Literal(cpf) +
+                         u", " + Literal(pis) + u", " + Literal(nome) + u")");
+    Executa(conexao, u"insert into tbcolaboradorbiometria values (" + empresa + u", " +
+                         Literal(pis) + u", 'B1', 'S', '1001', '12')");
   }
 
   // A queue row: pending, with the given estanorep (null for "-") and one flag.
   void Fila(const std::u16string& pis, const std::u16string& estanorep, bool atribuido,
             const std::u16string& enviar = u"S") {
-    const std::u16string esta = estanorep == u"-" ? u"null" : u"'" + estanorep + u"'";
+    const std::u16string esta = estanorep == u"-" ? u"null" : Literal(estanorep);
     const std::u16string flag = atribuido ? u"'S'" : u"'N'";
-    Executa(afd, u"insert into tbenviorep_" + turno.row.idrep + u" values ('" + pis + u"', '" +
-                     enviar + u"', " + esta + u", " + flag + u", 'N', null)");
+    Executa(afd, u"insert into tbenviorep_" + turno.row.idrep + u" values (" + Literal(pis) +
+                     u", " + Literal(enviar) + u", " + esta + u", " + flag + u", 'N', null)");
   }
 
   // PassHost
