@@ -36,9 +36,13 @@ function(quelvar_tests target folder)
     # Windows suite fast (gtest still reports each case in the output).
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+      ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "QUELVAR_EXE=set:$<TARGET_FILE:quelvar>")
   else()
+    # Two properties of one value each: the discovery script would split a
+    # list value into separate arguments.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+      PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                 ENVIRONMENT_MODIFICATION "QUELVAR_EXE=set:$<TARGET_FILE:quelvar>")
   endif()
 endfunction()

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "external/database/Connection.h"
+#include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
 #include "support/TempDir.h"
 
@@ -29,7 +30,22 @@ struct BackendMaker {
   std::function<ConnectionSettings(const std::filesystem::path& file)> settings;
   // Empty when the backend can run here, else why not (the suite skips).
   std::function<std::string()> unavailable = [] { return std::string(); };
+  // What the message of a connection that cannot open holds, for a missing
+  // file and for no database at all: SQLite's own words, unless a driver in
+  // between words it otherwise.
+  std::string missing_file_message = "unable to open";
+  std::string unconfigured_message = "unable to open";
 };
+
+// The message of the DatabaseError that `run` throws, or "<no error>".
+inline std::string ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const DatabaseError& error) {
+    return error.what();
+  }
+  return "<no error>";
+}
 
 inline void PrintTo(const BackendMaker& maker, std::ostream* out) {
   *out << maker.name;
