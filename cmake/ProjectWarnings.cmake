@@ -32,6 +32,10 @@ function(quelvar_tests target folder)
   target_link_libraries(${target} PRIVATE ${ARGN} quelvar_testsupport GTest::gtest_main GTest::gmock)
   quelvar_set_warnings(${target})
   if(CMAKE_CROSSCOMPILING)
+    # Suites that need what the Windows edition lacks are built, not run.
+    if(target IN_LIST QUELVAR_SUITES_NOT_RUN_ON_WINDOWS)
+      return()
+    endif()
     # Under Wine every process start costs; one test per executable keeps the
     # Windows suite fast (gtest still reports each case in the output).
     add_test(NAME ${target} COMMAND ${target})

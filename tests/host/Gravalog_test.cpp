@@ -4,6 +4,7 @@
 
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
+#include "host/LogFileEncoding.h"
 #include "host/LogLine.h"
 
 namespace quelvar::host {
@@ -42,8 +43,9 @@ TEST(Gravalog, WithDebugAppendsEachLineToTheDailyFileWithCrLf) {
   const auto lines_of_view = f.fmMain->Memo1.Lines();
   ASSERT_GE(lines_of_view.size(), 3u);
   std::string expected;
+  // In the platform's log-file encoding (the ANSI code page on Windows).
   for (size_t i = 0; i + 1 < lines_of_view.size(); ++i)
-    expected += Utf16ToUtf8(lines_of_view[i]) + "\r\n";
+    expected += EncodeLogFileText(lines_of_view[i]) + "\r\n";
   EXPECT_EQ(first_day, expected);
   EXPECT_NE(first_day.find(" - Falha ao conectar no banco de dados. Mensagem: "),
             std::string::npos);
