@@ -35,7 +35,8 @@ if(QUELVAR_BUILD_TESTS)
   add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 endif()
 
-# Built for Windows (so they keep compiling there) but not run under Wine: the
-# database behaviour suite and the end-to-end tests work on embedded SQLite
-# files, which this edition does not have.
-set(QUELVAR_SUITES_NOT_RUN_ON_WINDOWS quelvar_database_tests quelvar_e2e_tests)
+# Built for Windows (so they keep compiling there) but not run under Wine:
+# their fixtures build embedded SQLite databases (which this edition does not
+# have) or run the Linux shell scripts of the demo workspace.
+set(QUELVAR_SUITES_NOT_RUN_ON_WINDOWS
+  quelvar_database_tests quelvar_e2e_tests quelvar_host_tests quelvar_staff_tests)

@@ -23,7 +23,9 @@ wineboot -i > /dev/null 2>&1
 wineserver -p > /dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
+# The window tests need a display: a virtual one.
+(cd "$build" && xvfb-run -a -s "-screen 0 1680x1050x24" ctest --output-on-failure -j "$jobs") ||
+  status=$?
 end=$(date +%s)
 echo "windows ($arch): build $((built - start)) s, prefix and tests $((end - built)) s"
 exit $status
