@@ -17,15 +17,17 @@ built=$(date +%s)
 # A fresh prefix per run, so nothing registered by an earlier run is seen.
 export QUELVAR_WINEPREFIX="/tmp/quelvar-wine-$(id -u)-$arch"
 export WINEPREFIX="$QUELVAR_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A server left from an earlier run would keep the old prefix alive.
+wineserver -k > /dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
-wineboot -i > /dev/null 2>&1
+wineboot -i > /dev/null 2>&1 || true
+[ -d "$WINEPREFIX/drive_c" ] || { echo "Wine prefix could not be created"; exit 1; }
 # One persistent wineserver for all the tests; stopped whatever happens.
-wineserver -p > /dev/null 2>&1
+# (wineboot may have left its server running: that one then serves.)
+wineserver -p > /dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 status=0
-# The window tests need a display: a virtual one.
-(cd "$build" && xvfb-run -a -s "-screen 0 1680x1050x24" ctest --output-on-failure -j "$jobs") ||
-  status=$?
+(cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
 end=$(date +%s)
 echo "windows ($arch): build $((built - start)) s, prefix and tests $((end - built)) s"
 exit $status

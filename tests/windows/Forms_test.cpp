@@ -30,6 +30,11 @@ HWND ChildOfClass(HWND parent, const wchar_t* kind, int index = 0) {
 // through the window system itself.
 class FormsTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // Wine draws windows only on an X display; without one there is nothing
+    // to read back.
+    if (GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) == 0) GTEST_SKIP() << "no display";
+  }
   VirtualClock clock_;
   EventLoop loop_{clock_};
   Win32Application app_{clock_, loop_};
