@@ -15,6 +15,9 @@ struct ConnectionSettings {
   std::u16string User;
   std::u16string Password;
   std::u16string Protocol;
+  // ODBC driver for the "ado" protocol's SQL Server providers; empty: the
+  // backend picks an installed one.
+  std::u16string DriverODBC;
 };
 
 // One open connection of a backend. Statements arrive in the system's SQL

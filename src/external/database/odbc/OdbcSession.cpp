@@ -1,12 +1,251 @@
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Session.h"
+#include "external/database/odbc/OdbcApi.h"
+#include "external/database/odbc/OdbcConnectionString.h"
+#include "external/database/odbc/OdbcDrivers.h"
+#include "external/database/odbc/OdbcLocale.h"
 
 namespace quelvar::db {
+namespace {
 
-// The ODBC backend is not built yet; a connection through it fails with a
-// message that says so.
-std::unique_ptr<Session> OpenOdbcSession(const ConnectionSettings&) {
-  throw DatabaseError("ODBC backend not available in this build");
+using odbc::Check;
+using odbc::Handle;
+using odbc::Wide;
+
+// Text longer than this goes to SQL Server as nvarchar(max).
+constexpr size_t kLongestShortText = 4000;
+
+bool IsIntegerType(SQLSMALLINT type) {
+  return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+         type == SQL_BIT;
+}
+
+std::optional<std::int64_t> ParseInteger(std::u16string_view text) {
+  if (text.empty()) return std::nullopt;
+  bool negative = false;
+  if (text.front() == u'-' || text.front() == u'+') {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  return negative ? -value : value;
+}
+
+// Reads one column of the current row as wide text, in pieces, since a long
+// value does not fit one buffer. Lengths are in bytes, as ODBC counts them.
+Value ReadColumn(const Handle& statement, SQLUSMALLINT column, bool integer_type) {
+  std::u16string text;
+  std::vector<SQLWCHAR> buffer(1024);
+  const SQLLEN buffer_bytes = static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR));
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc =
+        SQLGetData(statement.get(), column, SQL_C_WCHAR, buffer.data(), buffer_bytes, &indicator);
+    if (rc == SQL_NO_DATA) break;  // the previous piece was the last one
+    Check(rc, statement, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) return Value{};
+    const auto* chars = reinterpret_cast<const char16_t*>(buffer.data());
+    const bool truncated =
+        rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator >= buffer_bytes);
+    if (truncated) {
+      text.append(chars, buffer.size() - 1);  // the last unit is the terminator
+      continue;
+    }
+    text.append(chars, static_cast<size_t>(indicator) / sizeof(SQLWCHAR));
+    break;
+  }
+  if (integer_type) {
+    if (auto number = ParseInteger(text)) return *number;
+  }
+  return text;
+}
+
+ResultSet ReadRows(const Handle& statement, SQLSMALLINT columns) {
+  ResultSet result;
+  std::vector<bool> integer_type;
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+    std::vector<SQLWCHAR> name(256);
+    SQLSMALLINT name_length = 0;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    SQLRETURN rc =
+        SQLDescribeColW(statement.get(), c, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                        &name_length, &type, &size, &digits, &nullable);
+    if (SQL_SUCCEEDED(rc) && name_length >= static_cast<SQLSMALLINT>(name.size())) {
+      name.resize(static_cast<size_t>(name_length) + 1);
+      rc = SQLDescribeColW(statement.get(), c, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                           &name_length, &type, &size, &digits, &nullable);
+    }
+    Check(rc, statement, "SQLDescribeColW");
+    result.columns.emplace_back(reinterpret_cast<const char16_t*>(name.data()),
+                                static_cast<size_t>(name_length));
+    integer_type.push_back(IsIntegerType(type));
+  }
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, statement, "SQLFetch");
+    std::vector<Value> row;
+    row.reserve(static_cast<size_t>(columns));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+      row.push_back(ReadColumn(statement, c, integer_type[c - 1]));
+    }
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+// Parameter buffers must outlive the execution; integers are copied into the
+// narrowest C type that holds them, since not every driver converts 64-bit ones.
+struct BoundParameters {
+  std::vector<SQLLEN> indicators;
+  std::vector<SQLINTEGER> small;
+  std::vector<SQLBIGINT> large;
+};
+
+void Bind(const Handle& statement, const std::vector<Value>& params, BoundParameters& bound) {
+  bound.indicators.assign(params.size(), 0);
+  bound.small.assign(params.size(), 0);
+  bound.large.assign(params.size(), 0);
+  for (size_t i = 0; i < params.size(); ++i) {
+    const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    SQLLEN& indicator = bound.indicators[i];
+    SQLRETURN rc;
+    if (const auto* text = std::get_if<std::u16string>(&params[i])) {
+      const SQLULEN chars = std::max<SQLULEN>(text->size(), 1);
+      indicator = static_cast<SQLLEN>(text->size() * sizeof(SQLWCHAR));
+      rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                            text->size() > kLongestShortText ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                            chars, 0, Wide(*text), indicator, &indicator);
+    } else if (const auto* integer = std::get_if<std::int64_t>(&params[i])) {
+      if (*integer >= std::numeric_limits<SQLINTEGER>::min() &&
+          *integer <= std::numeric_limits<SQLINTEGER>::max()) {
+        bound.small[i] = static_cast<SQLINTEGER>(*integer);
+        rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                              0, &bound.small[i], 0, &indicator);
+      } else {
+        bound.large[i] = static_cast<SQLBIGINT>(*integer);
+        rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT,
+                              0, 0, &bound.large[i], 0, &indicator);
+      }
+    } else {
+      indicator = SQL_NULL_DATA;
+      rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1,
+                            0, nullptr, 0, &indicator);
+    }
+    Check(rc, statement, "SQLBindParameter");
+  }
+}
+
+std::u16string InfoText(const Handle& connection, SQLUSMALLINT what) {
+  SQLWCHAR buffer[256] = {};
+  SQLSMALLINT bytes = 0;
+  const SQLRETURN rc = SQLGetInfoW(connection.get(), what, buffer, sizeof(buffer), &bytes);
+  if (!SQL_SUCCEEDED(rc)) return {};
+  const size_t chars = std::min<size_t>(static_cast<size_t>(bytes) / sizeof(SQLWCHAR), 255);
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer), chars);
+}
+
+class OdbcSession final : public Session {
+ public:
+  explicit OdbcSession(const ConnectionSettings& settings)
+      : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+    Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          environment_, "SQLSetEnvAttr");
+    std::u16string driver = settings.DriverODBC;
+    if (driver.empty()) driver = odbc::ChooseSqlServerDriver(odbc::InstalledDrivers(environment_));
+    const std::u16string text = OdbcConnectionStringOf(settings, driver);
+    if (text.empty()) throw DatabaseError("Cadeia de conexão ODBC vazia (chave Database)");
+
+    connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
+    // An unattended pass must not hang on a server that never answers.
+    SQLSetConnectAttr(connection_->get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(30)), 0);
+    Check(SQLDriverConnectW(connection_->get(), nullptr, Wide(text),
+                            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT),
+          *connection_, "SQLDriverConnectW");
+    link_.emplace(connection_->get());
+    Check(
+        SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0),
+        *connection_, "SQLSetConnectAttr");
+    dbms_name_ = InfoText(*connection_, SQL_DBMS_NAME);
+    dbms_version_ = InfoText(*connection_, SQL_DBMS_VER);
+  }
+
+  ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
+    return Run(sql, params);
+  }
+
+  std::u16string DbmsDescription() override {
+    return dbms_version_.empty() ? dbms_name_ : dbms_name_ + u" " + dbms_version_;
+  }
+
+ private:
+  ResultSet Run(const std::u16string& sql, const std::vector<Value>& params) {
+    Handle statement(SQL_HANDLE_STMT, connection_->get());
+    BoundParameters bound;
+    Bind(statement, params, bound);
+    const SQLRETURN rc =
+        SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
+    if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirectW");
+
+    // A batch or procedure may yield several results; an error raised after
+    // the first one only shows while stepping through them, so all are read.
+    ResultSet result;
+    bool have_rows = false;
+    for (;;) {
+      SQLSMALLINT columns = 0;
+      Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
+      if (columns > 0 && !have_rows) {
+        result = ReadRows(statement, columns);
+        have_rows = true;
+      }
+      const SQLRETURN more = SQLMoreResults(statement.get());
+      if (more == SQL_NO_DATA) break;
+      Check(more, statement, "SQLMoreResults");
+    }
+    return result;
+  }
+
+  // Disconnects before the connection handle is freed (members go in reverse
+  // order), also when the constructor fails after connecting.
+  struct Link {
+    explicit Link(SQLHDBC handle) : handle(handle) {}
+    ~Link() { SQLDisconnect(handle); }  // a failure leaves nothing to do but free
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    SQLHDBC handle;
+  };
+
+  Handle environment_;
+  std::unique_ptr<Handle> connection_;
+  std::optional<Link> link_;
+  std::u16string dbms_name_;
+  std::u16string dbms_version_;
+};
+
+}  // namespace
+
+std::unique_ptr<Session> OpenOdbcSession(const ConnectionSettings& settings) {
+  odbc::EnsureUtf8CharacterType();
+  return std::make_unique<OdbcSession>(settings);
 }
 
 }  // namespace quelvar::db

@@ -1,11 +1,220 @@
+#include <sqlite3.h>
+
+#include <string>
+
+#include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Session.h"
+#include "external/database/SqliteDialect.h"
+#include "external/database/sqlite/SqliteHandles.h"
+#include "external/database/sqlite/StatementCache.h"
 
 namespace quelvar::db {
+namespace {
 
-// Replaced by the embedded backend.
-std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings&) {
-  throw DatabaseError("SQLite backend not available in this build");
+using sqlite::DatabaseHandle;
+using sqlite::StatementCache;
+using sqlite::StatementHandle;
+using sqlite::ThrowLastError;
+
+// Another program (the application, an operator's tool) may hold the write
+// lock for a moment; waiting a little beats failing a record.
+constexpr int kBusyTimeoutMs = 10000;
+// Per clock the system runs a handful of texts (its AFD table name differs),
+// so this holds the working set of a pass over a fleet of a few dozen clocks.
+constexpr size_t kCachedStatements = 64;
+
+// Leaves a statement ready for its next use whatever happens while it runs:
+// a statement left unreset would keep its read snapshot (and locks) open.
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
+  ~ResetOnExit() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+Value ReadColumn(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    default: {
+      // Text, and real or blob in their text form: the layer knows no other kinds.
+      const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+      const int bytes = sqlite3_column_bytes16(statement, column);
+      if (!text) return std::u16string();
+      return std::u16string(text, static_cast<size_t>(bytes) / sizeof(char16_t));
+    }
+  }
+}
+
+class SqliteSession final : public Session {
+ public:
+  explicit SqliteSession(DatabaseHandle db) : db_(std::move(db)) {
+    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    ApplyJournalPragmas(u"main");
+  }
+
+  ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* statement = cache_.Find(sql);
+    if (!statement) {
+      StatementHandle prepared = Prepare(sql);
+      if (!prepared) return {};  // nothing but blanks and comments
+      statement = cache_.Add(sql, std::move(prepared));
+    }
+    ResetOnExit reset(statement);
+    Bind(statement, params);
+    return Run(statement);
+  }
+
+  std::u16string DbmsDescription() override { return u"SQLite " + U16(sqlite3_libversion()); }
+
+ private:
+  StatementHandle Prepare(const std::u16string& sql) {
+    const SqliteStatement adapted = AdaptToSqlite(sql);
+    Attach(adapted.databases);
+    sqlite3_stmt* raw = nullptr;
+    const void* tail = nullptr;
+    const auto* begin = adapted.sql.data();
+    const int bytes = static_cast<int>(adapted.sql.size() * sizeof(char16_t));
+    if (sqlite3_prepare16_v3(db_.get(), begin, bytes, SQLITE_PREPARE_PERSISTENT, &raw, &tail) !=
+        SQLITE_OK) {
+      ThrowLastError(db_.get());
+    }
+    StatementHandle statement(raw);
+    // A second statement in the same text would be skipped silently.
+    const auto* rest = static_cast<const char16_t*>(tail);
+    const size_t rest_size = adapted.sql.size() - static_cast<size_t>(rest - begin);
+    if (rest_size == 0) return statement;
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare16_v2(
+        db_.get(), rest, static_cast<int>(rest_size * sizeof(char16_t)), &next, nullptr);
+    StatementHandle second(next);
+    if (rc != SQLITE_OK || second) {
+      throw DatabaseError("only one statement may be run at a time: " +
+                          Utf16ToUtf8(std::u16string_view(rest, rest_size)));
+    }
+    return statement;
+  }
+
+  // Attaches each database of a three-part name on its first use. A database
+  // that cannot be opened is tried again with the next statement that names it.
+  void Attach(const std::vector<std::u16string>& databases) {
+    for (const auto& name : attached_.Missing(databases)) {
+      const std::u16string file =
+          AttachedDatabaseFile(U16(sqlite3_db_filename(db_.get(), "main")), name);
+      bool attached = false;
+      try {
+        RunOnce(AttachStatement(file, name));
+        attached = true;
+        // A file that is no database fails here, at its first read.
+        ApplyJournalPragmas(name);
+      } catch (const DatabaseError& error) {
+        if (attached) DetachQuietly(name);
+        throw DatabaseError(AttachFailureMessage(name, file, error.what()));
+      }
+      attached_.Add(name);
+    }
+  }
+
+  void DetachQuietly(std::u16string_view name) {
+    try {
+      RunOnce(u"detach database \"" + std::u16string(name) + u"\"");
+    } catch (const DatabaseError&) {
+      // The attach error is the one worth reporting.
+    }
+  }
+
+  void ApplyJournalPragmas(std::u16string_view schema) {
+    for (const auto& pragma : JournalPragmas(schema)) RunOnce(pragma);
+  }
+
+  // Runs a statement of our own, not kept in the cache.
+  void RunOnce(const std::u16string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare16_v2(db_.get(), sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)),
+                             &raw, nullptr) != SQLITE_OK) {
+      ThrowLastError(db_.get());
+    }
+    StatementHandle statement(raw);
+    Run(statement.get());
+  }
+
+  void Bind(sqlite3_stmt* statement, const std::vector<Value>& params) {
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (static_cast<size_t>(expected) != params.size()) {
+      throw DatabaseError("statement has " + std::to_string(expected) + " parameters but " +
+                          std::to_string(params.size()) + " values were given");
+    }
+    for (int i = 0; i < expected; ++i) {
+      const Value& value = params[static_cast<size_t>(i)];
+      int rc = SQLITE_OK;
+      if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        rc = sqlite3_bind_int64(statement, i + 1, *number);
+      } else if (const auto* text = std::get_if<std::u16string>(&value)) {
+        // The values outlive the statement's run: bindings are cleared on exit.
+        rc = sqlite3_bind_text16(statement, i + 1, text->data(),
+                                 static_cast<int>(text->size() * sizeof(char16_t)), SQLITE_STATIC);
+      } else {
+        rc = sqlite3_bind_null(statement, i + 1);
+      }
+      if (rc != SQLITE_OK) ThrowLastError(db_.get());
+    }
+  }
+
+  ResultSet Run(sqlite3_stmt* statement) {
+    ResultSet result;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c) {
+      const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(statement, c));
+      result.columns.emplace_back(name ? name : u"");
+    }
+    for (;;) {
+      const int rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) ThrowLastError(db_.get());
+      std::vector<Value> row;
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) row.push_back(ReadColumn(statement, c));
+      result.rows.push_back(std::move(row));
+    }
+    return result;
+  }
+
+  // Declared before the cache: statements are finalized before the connection closes.
+  DatabaseHandle db_;
+  AttachedDatabases attached_;
+  StatementCache cache_{kCachedStatements};
+};
+
+}  // namespace
+
+std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings) {
+  // An empty name would open a private temporary database: say what a
+  // missing file says instead.
+  if (settings.Database.empty()) {
+    throw DatabaseError(std::string(sqlite3_errstr(SQLITE_CANTOPEN)) +
+                        " (nenhum arquivo de banco de dados informado)");
+  }
+  const std::string path = Utf16ToUtf8(settings.Database);
+  sqlite3* raw = nullptr;
+  // Read-write without create: a wrong path must fail as an absent server does.
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+  DatabaseHandle db(raw);
+  if (rc != SQLITE_OK) {
+    const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    throw DatabaseError(message + " (" + path + ")");
+  }
+  return std::make_unique<SqliteSession>(std::move(db));
 }
 
 }  // namespace quelvar::db

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "external/database/odbc/OdbcApi.h"
+
+namespace quelvar::db::odbc {
+
+// The names of the drivers registered with the driver manager (odbcinst.ini
+// on unixODBC, the registry on Windows).
+std::vector<std::u16string> InstalledDrivers(const Handle& environment);
+
+// The SQL Server driver used when the settings name none: Microsoft's current
+// driver where installed, else its predecessor, else the platform's fallback
+// (FreeTDS on Linux, the "SQL Server" driver every Windows has).
+std::u16string ChooseSqlServerDriver(const std::vector<std::u16string>& installed);
+
+}  // namespace quelvar::db::odbc

@@ -1,0 +1,414 @@
+// What every backend must do for the system, on SQLite database files: the
+// system's own statements in SQL Server's dialect run unchanged.
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <ctime>
+#include <regex>
+#include <set>
+#include <utility>
+
+#include "common/Utf.h"
+#include "external/database/BackendFixture.h"
+#include "external/database/DatabaseError.h"
+
+namespace quelvar::db::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::u16string kClock = u"00014003750012345";
+// "Recepção", "Galpão", "João" from code units, independent of this file's encoding.
+const std::u16string kRecepcao = u"Recep\u00e7\u00e3o";
+const std::u16string kAccents = u"Jo\u00e3o \u00c1\u00c9\u00cd\u00d3\u00da \u00e7\u00f5\u00ea";
+
+std::string Message(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const DatabaseError& error) {
+    return error.what();
+  }
+  return "<no error>";
+}
+
+// "yyyy-mm-dd hh:nn:ss.zzz", and within a minute of the local time now.
+void ExpectLocalNow(const std::u16string& stamp) {
+  const std::string text = Utf16ToUtf8(stamp);
+  ASSERT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
+      << text;
+  std::tm parts{};
+  ASSERT_EQ(sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                   &parts.tm_hour, &parts.tm_min, &parts.tm_sec),
+            6);
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  parts.tm_isdst = -1;
+  const double seconds = std::difftime(std::time(nullptr), std::mktime(&parts));
+  EXPECT_LT(std::abs(seconds), 60.0) << text << " is not the local time";
+}
+
+TEST_P(DatabaseBehaviour, AccentedTextRoundTripsBoundAndLiteral) {
+  Exec({u"create table t (id integer, nome text)"});
+  auto insert = NewQuery({u"insert into t (id, nome) values (1, :nome)"});
+  insert->ParamText(u"nome", kAccents);
+  insert->ExecSQL();
+  Exec({u"insert into t (id, nome) values (2, '" + kRecepcao + u"')"});
+
+  auto query = NewQuery(
+      {u"select id, nome from t where nome = :nome or nome = '" + kRecepcao + u"' order by id"});
+  query->ParamText(u"nome", kAccents);
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 2u);
+  EXPECT_EQ(query->FieldByName(u"nome").AsString(), kAccents);
+  query->Next();
+  EXPECT_EQ(query->FieldByName(u"nome").AsString(), kRecepcao);
+}
+
+TEST_P(DatabaseBehaviour, NullsReadAsEmptyTextAndZero) {
+  Exec({u"create table t (texto text, numero integer)"});
+  Exec({u"insert into t (texto, numero) values (null, null)"});
+  auto query = NewQuery({u"select texto, numero from t"});
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 1u);
+  for (const auto* column : {u"texto", u"numero"}) {
+    EXPECT_TRUE(query->FieldByName(column).IsNull());
+    EXPECT_EQ(query->FieldByName(column).AsString(), u"");
+    EXPECT_EQ(query->FieldByName(column).AsInteger(), 0);
+  }
+}
+
+TEST_P(DatabaseBehaviour, ParametersAreIntegersTextsAndRepeatableByAnyCase) {
+  Exec({u"create table t (a integer, b integer, c text)"});
+  auto insert = NewQuery({u"insert into t (a, b, c) values (:Valor, :valor, :TEXTO)"});
+  insert->ParamInteger(u"VALOR", 9007199254740993);  // beyond a double's precision
+  insert->ParamText(u"texto", u"000123");
+  insert->ExecSQL();
+  insert->ParamInteger(u"valor", -42);
+  insert->ParamText(u"texto", u"");
+  insert->ExecSQL();
+
+  auto query = NewQuery({u"select a, b, c from t where a = :v order by a"});
+  query->ParamInteger(u"v", 9007199254740993);
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 1u);
+  EXPECT_EQ(query->FieldByName(u"A").AsInteger(), 9007199254740993);
+  EXPECT_EQ(query->FieldByName(u"b").AsInteger(), 9007199254740993);
+  EXPECT_EQ(query->FieldByName(u"c").AsString(), u"000123");  // text stays text
+  query->ParamInteger(u"v", -42);
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 1u);
+  EXPECT_FALSE(query->FieldByName(u"c").IsNull());  // the empty text is not null
+}
+
+TEST_P(DatabaseBehaviour, FieldsOfAnEmptyResultReadAsNullAndUnknownFieldsFail) {
+  Exec({u"create table t (a text)"});
+  auto query = NewQuery({u"select a from t"});
+  query->Open();
+  EXPECT_TRUE(query->Eof());
+  EXPECT_EQ(query->FieldByName(u"a").AsString(), u"");
+  EXPECT_EQ(query->FieldByName(u"A").AsInteger(), 0);
+  EXPECT_THAT(Message([&] { query->FieldByName(u"b"); }), HasSubstr("'b'"));
+}
+
+TEST_P(DatabaseBehaviour, FailingStatementsCarryTheDriversMessage) {
+  EXPECT_THAT(Message([&] { Exec({u"select * from nao_existe"}); }),
+              HasSubstr("no such table: nao_existe"));
+  EXPECT_THAT(Message([&] { Exec({u"selec 1"}); }), HasSubstr("syntax error"));
+  // The connection stays usable after a failure.
+  EXPECT_EQ(Single({u"select 'ok' as r"}, u"r"), u"ok");
+}
+
+TEST_P(DatabaseBehaviour, ARepeatedStatementTakesNewValuesAlsoAfterAFailure) {
+  Exec({u"create table t (k text primary key)"});
+  auto insert = NewQuery({u"insert into t (k) values (:k)"});
+  for (int i = 0; i < 300; ++i) {
+    insert->ParamText(u"k", ToU16(i));
+    insert->ExecSQL();
+  }
+  insert->ParamText(u"k", u"7");
+  EXPECT_THAT(Message([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
+  insert->ParamText(u"k", u"novo");
+  insert->ExecSQL();
+  EXPECT_EQ(Single({u"select count(*) as n from t"}, u"n"), u"301");
+}
+
+TEST_P(DatabaseBehaviour, EachStatementCommitsOnItsOwn) {
+  Exec({u"create table t (a text)"});
+  Exec({u"insert into t (a) values ('x')"});
+  Connection other;
+  other.Settings = GetParam().settings(AppFile());
+  other.Connect();
+  Query query(other);
+  query.SQL.Add(u"select a from t");
+  query.Open();
+  EXPECT_EQ(query.RecordCount(), 1u);
+}
+
+TEST_P(DatabaseBehaviour, AConnectionThatCannotOpenCarriesTheMessageAndCreatesNothing) {
+  const auto missing = folder_.Path() / "nao_existe.db";
+  for (const auto& file : {missing, std::filesystem::path()}) {
+    Connection connection;
+    connection.Settings = GetParam().settings(file);
+    EXPECT_THAT(Message([&] { connection.Connect(); }), HasSubstr("unable to open")) << file;
+    EXPECT_FALSE(connection.Connected());
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// --- the system's statements ---
+
+std::u16string AfdTable() {
+  return u"halvoret_afd.dbo.tbafd_" + kClock;
+}
+
+TEST_P(DatabaseBehaviour, AfdTableIsCreatedFilledAndReadThroughItsThreePartName) {
+  const std::u16string max_nsr = u"select coalesce(max(nsr),0) as maximo from " + AfdTable();
+  // Before the table exists the query fails; that is how a first collection is told.
+  EXPECT_THAT(Message([&] { Exec({max_nsr}); }), HasSubstr("no such table"));
+
+  Exec({u"CREATE TABLE " + AfdTable() + u"(", u"  nsr varchar(9) NOT NULL,",
+        u"  tiporeg varchar(1) NOT NULL,", u"  conteudo varchar(500) NOT NULL,",
+        u"  importado char(1) NOT NULL,", u"  datahorainclusao datetime,", u"PRIMARY KEY (nsr))"});
+  {
+    auto query = NewQuery({max_nsr});
+    query->Open();
+    EXPECT_EQ(query->FieldByName(u"maximo").AsInteger(), 0);
+  }
+
+  auto insert = NewQuery({u"insert into " + AfdTable() +
+                              u" (nsr, tiporeg, conteudo, importado, datahorainclusao) values ",
+                          u"(:pnsr, :ptiporeg, :pconteudo, :pimportado, getdate()) "});
+  for (const auto* line : {u"0000000993121220261504", u"0000001233121220261505"}) {
+    const std::u16string linha = line;
+    insert->ParamText(u"pnsr", linha.substr(0, 9));
+    insert->ParamText(u"ptiporeg", linha.substr(9, 1));
+    insert->ParamText(u"pconteudo", linha);
+    insert->ParamText(u"pimportado", u"N");
+    insert->ExecSQL();
+  }
+  // A stored NSR is refused by the key.
+  EXPECT_THAT(Message([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
+
+  auto query = NewQuery({max_nsr});
+  query->Open();
+  EXPECT_EQ(query->FieldByName(u"maximo").AsInteger(), 123);
+  ExpectLocalNow(
+      Single({u"select datahorainclusao from " + AfdTable() + u" where nsr = '000000123'"},
+             u"datahorainclusao"));
+
+  // The table lives in the AFD database file, not in the application's.
+  EXPECT_EQ(
+      Single({u"select count(*) as n from sqlite_master where name = 'tbafd_" + kClock + u"'"},
+             u"n"),
+      u"0");
+  Connection afd;
+  afd.Settings = GetParam().settings(AfdFile());
+  afd.Connect();
+  Query rows(afd);
+  rows.SQL.Add(u"select conteudo from tbafd_" + kClock + u" order by nsr");
+  rows.Open();
+  EXPECT_EQ(rows.RecordCount(), 2u);
+}
+
+TEST_P(DatabaseBehaviour, AMissingAfdDatabaseFailsClearlyWithoutCreatingIt) {
+  std::filesystem::remove(AfdFile());
+  const std::u16string statement = u"select coalesce(max(nsr),0) as maximo from " + AfdTable();
+  const std::string message = Message([&] { Exec({statement}); });
+  EXPECT_THAT(message, HasSubstr("halvoret_afd"));
+  EXPECT_THAT(message, HasSubstr("unable to open"));
+  EXPECT_FALSE(std::filesystem::exists(AfdFile()));
+
+  // Once the file is there, the next statement reaches it.
+  CreateFile(AfdFile());
+  EXPECT_THAT(Message([&] { Exec({statement}); }), HasSubstr("no such table"));
+}
+
+TEST_P(DatabaseBehaviour, TheImportProcedureRunsAsAViewTriggerAndFailsWhenMissing) {
+  const std::u16string call = u"exec spImportaAfd :plinha, :prep, :pidempresa, :pidunidade";
+  auto exec = NewQuery({call});
+  exec->ParamText(u"plinha", u"0000001233121220261505");
+  exec->ParamText(u"prep", kClock);
+  exec->ParamInteger(u"pidempresa", 1);
+  exec->ParamInteger(u"pidunidade", 2);
+  EXPECT_THAT(Message([&] { exec->ExecSQL(); }), HasSubstr("spImportaAfd"));
+
+  // The demo application's import: a view whose INSTEAD OF trigger stores the line.
+  Exec({u"create table marcacao (linha text, idrep text, idempresa integer, idunidade integer)"});
+  Exec(
+      {u"create view spImportaAfd as select linha, idrep, idempresa, idunidade from marcacao "
+       u"where 0"});
+  Exec({u"create trigger spImportaAfd_importa instead of insert on spImportaAfd", u"begin",
+        u"  insert into marcacao values (new.linha, new.idrep, new.idempresa, new.idunidade);",
+        u"end"});
+  exec->ExecSQL();
+  auto query = NewQuery({u"select linha, idrep, idempresa, idunidade from marcacao"});
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 1u);
+  EXPECT_EQ(query->FieldByName(u"linha").AsString(), u"0000001233121220261505");
+  EXPECT_EQ(query->FieldByName(u"idrep").AsString(), kClock);
+  EXPECT_EQ(query->FieldByName(u"idempresa").AsInteger(), 1);
+  EXPECT_EQ(query->FieldByName(u"idunidade").AsInteger(), 2);
+}
+
+TEST_P(DatabaseBehaviour, ClockListAndStatusUpdate) {
+  Exec(
+      {u"create table tbrep (idrep varchar(17), descricao varchar(100), ip varchar(20), "
+       u"portaip integer, idempresa integer, idunidade integer, modeloequipamento text, "
+       u"ativo char(1), comunicalocal char(1), ultimostatus text, dhultimostatus datetime)"});
+  Exec({u"insert into tbrep values ('" + kClock + u"', '" + kRecepcao +
+            u"', '192.168.0.101', 3000, 1, 1, 'QUELVAR671', 'S', 'N', 'antigo', null),",
+        u"('2', 'outro modelo', '', 0, 1, 1, 'OUTRO', 'S', 'N', null, null),",
+        u"('3', 'inativo', '', 0, 1, 1, 'QUELVAR671', 'N', 'N', null, null),",
+        u"('4', 'local', '', 0, 1, 1, 'QUELVAR671', 'S', 'S', null, null),",
+        u"('5', null, '', 0, 2, 3, 'QUELVAR671', 'S', 'N', null, null)"});
+
+  auto list = NewQuery({u"select idempresa, idunidade, idrep, descricao, ip, portaip",
+                        u"from tbrep ", u"where ", u"   modeloequipamento = 'QUELVAR671' and ",
+                        u"   ativo = 'S' and ", u"   comunicalocal = 'N'"});
+  list->Open();
+  ASSERT_EQ(list->RecordCount(), 2u);
+  EXPECT_EQ(list->FieldByName(u"descricao").AsString(), kRecepcao);
+  EXPECT_EQ(list->FieldByName(u"portaip").AsInteger(), 3000);
+  list->Next();
+  EXPECT_EQ(list->FieldByName(u"idrep").AsString(), u"5");
+  EXPECT_EQ(list->FieldByName(u"descricao").AsString(), u"");
+
+  auto status = NewQuery({u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus",
+                          u"where idrep = :pidrep"});
+  status->ParamText(u"pstatus", u"");
+  status->ParamText(u"pidrep", kClock);
+  status->ExecSQL();
+  auto row = NewQuery({u"select ultimostatus, dhultimostatus from tbrep where idrep = :p"});
+  row->ParamText(u"p", kClock);
+  row->Open();
+  EXPECT_FALSE(row->FieldByName(u"ultimostatus").IsNull());
+  EXPECT_EQ(row->FieldByName(u"ultimostatus").AsString(), u"");
+  ExpectLocalNow(row->FieldByName(u"dhultimostatus").AsString());
+}
+
+TEST_P(DatabaseBehaviour, EmployeeQueueDetailsAndDeliveryRecords) {
+  const std::u16string queue = u"halvoret_afd.dbo.tbenviorep_" + kClock;
+  Exec({u"create table " + queue +
+        u" (pis text, enviar char(1), estanorep char(1), repcolaborador char(1), "
+        u"filtrorep char(1), gruporep char(1))"});
+  Exec({u"insert into " + queue + u" values",
+        u"('1', 'S', 'N', 'S', 'N', 'N'),",   // INSERIR
+        u"('2', 'S', 'N', 'N', 'N', 'N'),",   // NADA: left out
+        u"('3', 'S', 'S', 'N', 'S', 'N'),",   // ALTERAR
+        u"('4', 'S', null, 'N', 'N', 'N'),",  // EXCLUIR
+        u"('5', 'S', null, 'N', 'N', 'S'),",  // ALTERAR
+        u"('6', 'N', 'N', 'S', 'S', 'S')"});  // not pending
+
+  auto envios = NewQuery({u"SELECT * FROM (",
+                          u"select",
+                          u"\tcase when (estanorep = 'N') then",
+                          u"\t\tcase when",
+                          u"\t\t\t(repcolaborador = 'S') or",
+                          u"\t\t\t(filtrorep = 'S') or",
+                          u"\t\t\t(gruporep = 'S') then 'INSERIR'",
+                          u"\t\telse",
+                          u"\t\t\t'NADA'",
+                          u"\t\tend",
+                          u"\telse",
+                          u"\t\tcase when",
+                          u"\t\t\t(repcolaborador = 'S') or",
+                          u"\t\t\t(filtrorep = 'S') or",
+                          u"\t\t\t(gruporep = 'S') then 'ALTERAR'",
+                          u"\t\telse",
+                          u"\t\t\t'EXCLUIR'",
+                          u"\t\tend",
+                          u"\tEND AS operacao,",
+                          u"\tpis,",
+                          u"\testanorep",
+                          u"from " + queue,
+                          u"where enviar = 'S') envios",
+                          u"where operacao <> 'NADA'"});
+  envios->Open();
+  std::set<std::pair<std::u16string, std::u16string>> got;
+  for (; !envios->Eof(); envios->Next()) {
+    got.emplace(envios->FieldByName(u"pis").AsString(),
+                envios->FieldByName(u"operacao").AsString());
+  }
+  EXPECT_EQ(got,
+            (std::set<std::pair<std::u16string, std::u16string>>{
+                {u"1", u"INSERIR"}, {u"3", u"ALTERAR"}, {u"4", u"EXCLUIR"}, {u"5", u"ALTERAR"}}));
+
+  Exec(
+      {u"create table tbcolaborador (idempresa integer, idunidade integer, idcolaborador integer, "
+       u"cpf text, pis text, nome text)"});
+  Exec(
+      {u"create table tbcolaboradorbiometria (idempresa integer, pis text, codigobiometria text, "
+       u"usadigital text, idcracha text, senharep text)"});
+  Exec({u"create table tbcontrole (idempresa integer, idunidade integer, idcolaborador integer)"});
+  Exec({u"insert into tbcolaborador values (1, 1, 10, '123.456.789-09', '1', '" + kAccents +
+        u"'), (1, 1, 11, '', '3', 'Sem biometria'), (2, 1, 12, '', '1', 'Outra empresa')"});
+  Exec(
+      {u"insert into tbcolaboradorbiometria values (1, '1', 'b1', 'S', '77', '1234'), "
+       u"(1, '1', 'b2', 'N', '78', '5678')"});
+  Exec({u"insert into tbcontrole values (1, 1, 10), (1, 1, 10)"});
+
+  auto details =
+      NewQuery({u"select top 1", u"   tbcolaborador.cpf,", u"   tbcolaborador.pis,",
+                u"   tbcolaborador.nome,", u"   tbcolaboradorbiometria.codigobiometria,",
+                u"   tbcolaboradorbiometria.usadigital as usabiometria,",
+                u"   tbcolaboradorbiometria.idcracha,", u"   tbcolaboradorbiometria.senharep", u"",
+                u"from tbcolaborador", u"left join tbcolaboradorbiometria on",
+                u"  tbcolaboradorbiometria.idempresa = tbcolaborador.idempresa and",
+                u"  tbcolaboradorbiometria.pis = tbcolaborador.pis", u"left join tbcontrole on",
+                u"\ttbcontrole.idempresa = tbcolaborador.idempresa and",
+                u"\ttbcontrole.idunidade = tbcolaborador.idunidade and",
+                u"\ttbcontrole.idcolaborador = tbcolaborador.idcolaborador",
+                u"where tbcolaborador.idempresa = :pidempresa and tbcolaborador.pis = :ppis"});
+  details->ParamInteger(u"pidempresa", 1);
+  details->ParamText(u"ppis", u"1");
+  details->Open();
+  ASSERT_EQ(details->RecordCount(), 1u);  // four joined rows, the first one taken
+  EXPECT_EQ(details->FieldByName(u"nome").AsString(), kAccents);
+  EXPECT_EQ(details->FieldByName(u"cpf").AsString(), u"123.456.789-09");
+  EXPECT_THAT(Utf16ToUtf8(details->FieldByName(u"usabiometria").AsString()),
+              ::testing::AnyOf("S", "N"));
+  details->ParamText(u"ppis", u"3");
+  details->Open();
+  ASSERT_EQ(details->RecordCount(), 1u);
+  EXPECT_EQ(details->FieldByName(u"idcracha").AsString(), u"");  // no biometric row
+  details->ParamText(u"ppis", u"9");
+  details->Open();
+  EXPECT_TRUE(details->Eof());
+
+  Exec(
+      {u"create table tbcolabrep (idempresa integer, idrep text, pis text, autorizado char(1), "
+       u"datahora datetime)"});
+  auto authorise =
+      NewQuery({u"insert into tbcolabrep (idempresa, idrep, pis, autorizado, datahora) values ",
+                u"(:idempresa, :idrep, :pis, :autorizado, getdate())"});
+  authorise->ParamInteger(u"idempresa", 1);
+  authorise->ParamText(u"idrep", kClock);
+  authorise->ParamText(u"pis", u"1");
+  authorise->ParamText(u"autorizado", u"S");
+  authorise->ExecSQL();
+  ExpectLocalNow(Single({u"select datahora from tbcolabrep"}, u"datahora"));
+
+  auto revoke = NewQuery({u"delete from tbcolabrep", u"where ", u"   idempresa = :pidempresa and",
+                          u"   idrep = :pidrep and", u"   pis = :ppis"});
+  revoke->ParamInteger(u"pidempresa", 1);
+  revoke->ParamText(u"pidrep", kClock);
+  revoke->ParamText(u"ppis", u"1");
+  revoke->ExecSQL();
+  EXPECT_EQ(Single({u"select count(*) as n from tbcolabrep"}, u"n"), u"0");
+
+  auto done =
+      NewQuery({u"update " + queue, u"set enviar = 'N', estanorep = :pestanorep where pis = '4'"});
+  done->ParamText(u"pestanorep", u"N");
+  done->ExecSQL();
+  EXPECT_EQ(Single({u"select enviar || estanorep as r from " + queue + u" where pis = '4'"}, u"r"),
+            u"NN");
+}
+
+TEST_P(DatabaseBehaviour, QuotedTextIsNeverAdapted) {
+  const std::u16string literal = u"halvoret_afd.dbo.x getdate() exec top 1 :naoparametro";
+  EXPECT_EQ(Single({u"select '" + literal + u"' as r"}, u"r"), literal);
+}
+
+}  // namespace
+}  // namespace quelvar::db::testing

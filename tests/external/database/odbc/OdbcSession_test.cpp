@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "external/database/DatabaseError.h"
+#include "external/database/Query.h"
+#include "support/OdbcTestDrivers.h"
+#include "support/TempDir.h"
+
+namespace quelvar::db {
+namespace {
+
+// "Comunicação Relógio ÁÉÍÓÚ ç" from explicit code units, so the test does
+// not depend on how this file is encoded.
+const std::u16string kAccented =
+    u"Comunica\u00E7\u00E3o Rel\u00F3gio \u00C1\u00C9\u00CD\u00D3\u00DA \u00E7";
+
+std::u16string Single(Query& query, const char16_t* column = u"v") {
+  EXPECT_FALSE(query.Eof());
+  return query.FieldByName(column).AsString();
+}
+
+// The backend over Debian's SQLite ODBC driver, through the real driver manager.
+class OdbcSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string reason = testing::UseTestOdbcDrivers();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    connection_.Settings.Protocol = u"odbc";
+    connection_.Settings.Database = testing::SqliteOdbcConnectionString(dir_.Path() / "app.db");
+  }
+
+  void Exec(const std::u16string& sql) {
+    Query query(connection_);
+    query.SQL.Add(sql);
+    query.ExecSQL();
+  }
+
+  testing::TempDir dir_;
+  Connection connection_;
+};
+
+TEST_F(OdbcSessionTest, AccentedTextRoundTripsInLiteralsAndParametersWhateverTheLocale) {
+  // Every program starts in the "C" locale; the backend must cope without
+  // the caller adopting a UTF-8 one.
+  std::setlocale(LC_ALL, "C");
+  connection_.Connect();
+  Exec(u"create table t (n integer, v text)");
+  Exec(u"insert into t values (1, '" + kAccented + u"')");
+  Query insert(connection_);
+  insert.SQL.Add(u"insert into t values (2, :v)");
+  insert.ParamText(u"v", kAccented);
+  insert.ExecSQL();
+
+  Query query(connection_);
+  query.SQL.Add(u"select n, v, length(v) as len from t where v = '" + kAccented + u"' order by n");
+  query.Open();
+  ASSERT_EQ(query.RecordCount(), 2u) << "the literal did not match what was stored";
+  for (; !query.Eof(); query.Next()) {
+    EXPECT_EQ(Single(query), kAccented);
+    EXPECT_EQ(query.FieldByName(u"len").AsInteger(), static_cast<std::int64_t>(kAccented.size()));
+  }
+  // Numbers keep being formatted as before: only the character type changed.
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+TEST_F(OdbcSessionTest, NullsIntegersAndLongTextRead) {
+  connection_.Connect();
+  Query query(connection_);
+  query.SQL.Add(u"select null as t, cast(null as integer) as i, :big + 1 as big, :neg as neg,");
+  query.SQL.Add(u"  :long as long, :empty as empty, :unset as unset");
+  query.ParamInteger(u"big", 4294967296LL);
+  query.ParamInteger(u"neg", -7);
+  // Longer than one read buffer, with accents across the piece boundaries.
+  std::u16string long_text;
+  while (long_text.size() < 5000) long_text += kAccented;
+  query.ParamText(u"long", long_text);
+  query.ParamText(u"empty", u"");
+  query.Open();
+  ASSERT_FALSE(query.Eof());
+  EXPECT_TRUE(query.FieldByName(u"t").IsNull());
+  EXPECT_EQ(query.FieldByName(u"t").AsString(), u"");
+  EXPECT_EQ(query.FieldByName(u"i").AsInteger(), 0);
+  EXPECT_EQ(query.FieldByName(u"big").AsInteger(), 4294967297LL);
+  EXPECT_EQ(query.FieldByName(u"neg").AsInteger(), -7);
+  EXPECT_EQ(query.FieldByName(u"long").AsString(), long_text);
+  EXPECT_FALSE(query.FieldByName(u"empty").IsNull());
+  EXPECT_EQ(query.FieldByName(u"empty").AsString(), u"");
+  EXPECT_TRUE(query.FieldByName(u"unset").IsNull());
+}
+
+TEST_F(OdbcSessionTest, StatementsCommitOnTheirOwnAndUpdatesOfNoRowSucceed) {
+  connection_.Connect();
+  Exec(u"create table t (n integer)");
+  Exec(u"insert into t values (1)");
+  Exec(u"update t set n = 2 where n = 99");  // the driver answers "no data"
+  connection_.Disconnect();
+  connection_.Connect();
+  Query query(connection_);
+  query.SQL.Add(u"select count(*) as v from t");
+  query.Open();
+  EXPECT_EQ(Single(query), u"1");
+}
+
+TEST_F(OdbcSessionTest, FailingStatementCarriesTheDriversMessage) {
+  connection_.Connect();
+  try {
+    Exec(u"select * from tabela_inexistente");
+    FAIL() << "no error";
+  } catch (const DatabaseError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("no such table: tabela_inexistente"), std::string::npos) << message;
+    EXPECT_EQ(message.front(), '[') << "SQLSTATE first: " << message;
+  }
+  // The connection stays usable after a failed statement.
+  Query query(connection_);
+  query.SQL.Add(u"select 1 as v");
+  query.Open();
+  EXPECT_EQ(Single(query), u"1");
+}
+
+TEST_F(OdbcSessionTest, ReportsTheDbms) {
+  connection_.Connect();
+  EXPECT_TRUE(Utf16ToUtf8(connection_.Current().DbmsDescription()).starts_with("SQLite 3."))
+      << Utf16ToUtf8(connection_.Current().DbmsDescription());
+}
+
+TEST_F(OdbcSessionTest, ConnectionFailuresCarryTheDriverManagersMessage) {
+  struct Case {
+    const char16_t* protocol;
+    const char16_t* database;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {u"odbc", u"Driver=NoSuchDriver;Database=x",
+       "[01000] [unixODBC][Driver Manager]Can't open lib 'NoSuchDriver'"},
+      {u"odbc", u"DSN=NoSuchDsn", "[IM002]"},
+      {u"odbc", u"", "Cadeia de conexão ODBC vazia"},
+      {u"ado", u"Provider=Microsoft.Jet.OLEDB.4.0", "Provedor OLE DB não suportado"},
+  };
+  for (const auto& c : cases) {
+    Connection connection;
+    connection.Settings.Protocol = c.protocol;
+    connection.Settings.Database = c.database;
+    try {
+      connection.Connect();
+      ADD_FAILURE() << "connected: " << Utf16ToUtf8(c.database);
+    } catch (const DatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(connection.Connected());
+  }
+}
+
+// Against a real SQL Server, when one is given.
+class SqlServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* text = std::getenv("QUELVAR_TEST_MSSQL");
+    if (text == nullptr || *text == '\0') {
+      GTEST_SKIP() << "no SQL Server: set QUELVAR_TEST_MSSQL to an ODBC connection string "
+                      "(see docs/sql-server.md)";
+    }
+    connection_.Settings.Protocol = u"odbc";
+    connection_.Settings.Database = Utf8ToUtf16(text);
+  }
+  Connection connection_;
+};
+
+TEST_F(SqlServerTest, RoundTripsTextIntegersAndNullsInTheServersDialect) {
+  connection_.Connect();
+  EXPECT_NE(Utf16ToUtf8(connection_.Current().DbmsDescription()).find("SQL Server"),
+            std::string::npos);
+  Query query(connection_);
+  query.SQL.Add(u"select top 1 N'" + kAccented + u"' as lit, :p as par, :i + 1 as i,");
+  query.SQL.Add(u"  cast(null as int) as n, getdate() as agora");
+  query.ParamText(u"p", kAccented);
+  query.ParamInteger(u"i", 41);
+  query.Open();
+  EXPECT_EQ(query.FieldByName(u"lit").AsString(), kAccented);
+  EXPECT_EQ(query.FieldByName(u"par").AsString(), kAccented);
+  EXPECT_EQ(query.FieldByName(u"i").AsInteger(), 42);
+  EXPECT_EQ(query.FieldByName(u"n").AsInteger(), 0);
+  EXPECT_FALSE(query.FieldByName(u"agora").AsString().empty());
+}
+
+TEST_F(SqlServerTest, ErrorRaisedAfterARowCountInAProcedureIsReported) {
+  connection_.Connect();
+  Query query(connection_);
+  query.SQL.Add(
+      u"declare @t table (n int); insert into @t values (1); raiserror('falhou aqui', 16, 1)");
+  try {
+    query.ExecSQL();
+    FAIL() << "the error behind the row count was lost";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("falhou aqui"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace quelvar::db
