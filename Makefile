@@ -1,6 +1,7 @@
 # The Makefile only wraps CMake; CMake stays the build.
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+JOBS ?= 2
+DEMO_DIR := $(BUILD_DIR)/demo
 
 .PHONY: deps configure build test demo clean
 
@@ -16,8 +17,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A fresh demo workspace on every run, then one pass with the activity log on
+# the console.
 demo: build
-	@echo "demo: not built yet"
+	@./scripts/make-workspace.sh $(DEMO_DIR)
+	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,6 +1,50 @@
-#include <cstdio>
+#include <CLI/CLI.hpp>
 
-int main() {
-  std::puts("quelvar " QUELVAR_VERSION);
-  return 0;
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CommandRegistry.h"
+#include "ConsoleRun.h"
+#include "host/ExecutableFolder.h"
+
+int main(int argc, char** argv) {
+  using namespace quelvar;
+
+  CLI::App app{
+      "Keeps the time-and-attendance application and its REP clocks in step: every few "
+      "minutes, collects new punch records from each active clock and delivers the queued "
+      "employee changes. Without a command it runs until SIGINT or SIGTERM."};
+  app.set_version_flag("--version", "quelvar " QUELVAR_VERSION);
+  app.fallthrough();
+
+  std::string dir;
+  app.add_option("--dir", dir,
+                 "Folder of SISTEMA.INI and the log files (default: the executable's folder)");
+  app::ConsoleRunOptions options;
+  app.add_flag("--once", options.once,
+               "Run one pass at once and exit: 0 when it ended with \"Tudo sincronizado\", 1 "
+               "when the database connection failed or the pass was interrupted by an error");
+  app.add_flag("--status", options.show_status, "Also print each change of the status line");
+
+  app::CommandContext context;
+  struct Registered {
+    CLI::App* command = nullptr;
+    std::function<int()> run;
+  };
+  std::vector<Registered> registered(app::Commands().size());
+  for (size_t i = 0; i < registered.size(); ++i) {
+    registered[i].command = app::Commands()[i].setup(app, context, registered[i].run);
+  }
+
+  CLI11_PARSE(app, argc, argv);
+
+  context.settings_folder = dir.empty() ? host::ExecutableFolder()
+                                        : std::filesystem::absolute(std::filesystem::path(dir));
+  for (auto& command : registered) {
+    if (command.command && command.command->parsed() && command.run) return command.run();
+  }
+  options.settings_folder = context.settings_folder;
+  return app::RunConsole(options);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "clock/TfQuelVar.h"
 #include "support/FakeApplication.h"
 #include "support/MockRepSdk.h"
@@ -66,6 +69,53 @@ TEST_F(FrameTest, ComponentThatCannotBeCreatedGivesExcecaoAndTheWindowStays) {
   EXPECT_FALSE(Identifica());
   EXPECT_EQ(janela.Resultado, u"Exceção");
   EXPECT_TRUE(janela.Visible());
+}
+
+TEST_F(FrameTest, ExceptionInsideTheGuardGivesExcecaoAndTheWindowStays) {
+  // A failed call of the component, and any other error, end the same way.
+  const std::function<void()> failures[] = {[] { throw sdk::SdkError("falha na chamada"); },
+                                            [] { throw std::runtime_error("outra"); },
+                                            [] { throw 42; }};
+  for (const auto& failure : failures) {
+    auto& rep = factory.Prepare();
+    ON_CALL(rep, LerStatusRep()).WillByDefault([&]() -> std::u16string {
+      failure();
+      return u"";
+    });
+    janela.Show();
+    EXPECT_FALSE(Identifica());
+    EXPECT_EQ(janela.Resultado, u"Exceção");
+    EXPECT_TRUE(janela.Visible());
+  }
+}
+
+TEST_F(FrameTest, NewWindowAndASecondOperationOnIt) {
+  EXPECT_EQ(janela.lbStatus.Get(), u"Comunicando...");
+  EXPECT_EQ(janela.Memo1.Lines(), std::vector<std::u16string>{u"Memo1"});
+  EXPECT_EQ(janela.mmDigitais.Lines(), std::vector<std::u16string>{u"Memo1"});
+  EXPECT_EQ(janela.Resultado, u"");
+  EXPECT_FALSE(janela.Visible());
+
+  auto& primeiro = factory.Prepare();
+  ON_CALL(primeiro, LerNumSerieRep()).WillByDefault(Return(u"A"));
+  ASSERT_TRUE(Identifica());
+  EXPECT_EQ(janela.lbStatus.Get(), u"Aguarde..");
+  const int repaints = janela.RepaintCount();
+  EXPECT_GE(repaints, 1);
+
+  // The second operation sets up its own component from the start, and the
+  // first one's result is gone before it talks to the clock.
+  auto& segundo = factory.Prepare();
+  EXPECT_CALL(segundo, DefinirPortaComunicacao(3000));
+  EXPECT_CALL(segundo, DefinirParametrosComunicacao(_, _, _, 0));
+  EXPECT_CALL(segundo, SolicitarInformacoesRep()).WillOnce([this] {
+    EXPECT_EQ(janela.Resultado, u"");
+    return 2;
+  });
+  EXPECT_FALSE(Identifica());
+  EXPECT_EQ(janela.Resultado, u"Timeout");
+  EXPECT_GT(janela.RepaintCount(), repaints);
+  EXPECT_EQ(factory.Created(), 2);
 }
 
 }  // namespace

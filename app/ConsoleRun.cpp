@@ -1,0 +1,56 @@
+#include "ConsoleRun.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "host/TfmMain.h"
+#include "ui/ConsoleApplication.h"
+#include "ui/ConsoleFrontEnd.h"
+#include "ui/EventLoop.h"
+#include "ui/StopRequest.h"
+#include "ui/SystemClock.h"
+
+namespace quelvar::app {
+namespace {
+
+extern "C" void OnStopSignal(int signal_number) {
+  ui::RequestStop(signal_number);
+  // A second signal ends the process at once, for a clock call that hangs.
+  std::signal(signal_number, SIG_DFL);
+}
+
+}  // namespace
+
+int RunConsole(const ConsoleRunOptions& options) {
+  ui::SystemClock clock;
+  ui::EventLoop loop(clock);
+  ui::ConsoleApplication application(clock, loop);
+  host::TfmMain fmMain(application, options.settings_folder);
+
+  ui::ConsoleFrontEnd console(std::cout);
+  console.AttachLog(fmMain.Memo1);
+  if (options.show_status) console.AttachStatus(fmMain.Panel1);
+
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  // Reached only at a message-processing step inside a pass, where no
+  // statement is running: each statement has committed on its own, so the
+  // next pass resumes from what is stored.
+  const bool once = options.once;
+  application.OnQuit([once] {
+    std::cout.flush();
+    std::exit(once ? 128 + ui::StopReason() : 0);
+  });
+
+  fmMain.FormCreate();
+  if (options.once) {
+    fmMain.ExecutaPassagem();
+    return fmMain.UltimaPassagem() == host::ResultadoPassagem::kSincronizado ? 0 : 1;
+  }
+  loop.Add(fmMain.Timer1);
+  loop.Run([] { return ui::StopRequested(); });
+  return 0;
+}
+
+}  // namespace quelvar::app

@@ -1,0 +1,3 @@
+-- AFD database of the demo. Its per-clock record tables are created by the
+-- synchronisation itself on a clock's first collection; the employee queues
+-- come with the demo's employee data.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "external/sdk/RepSdk.h"
+#include "external/sdk/simulator/SimulatedClock.h"
+
+namespace quelvar::sdk::simulator {
+
+// The simulated clocks of a run, keyed by network address and port. An
+// address nobody put a clock at does not answer. Safe to use from several
+// threads.
+class Fleet {
+ public:
+  // Places a new clock at address:port (replacing any clock there) and
+  // returns it; its configured port reads `porta`.
+  std::shared_ptr<SimulatedClock> Add(std::u16string endereco, std::int32_t porta,
+                                      std::u16string numero_serie, std::u16string versao_firmware);
+  std::shared_ptr<SimulatedClock> Find(std::u16string_view endereco, std::int32_t porta) const;
+  std::vector<std::pair<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>>>
+  Clocks() const;
+
+  // When set, no component can be created (the SDK is not installed).
+  void SetCreationFails(bool falha) { creation_fails_ = falha; }
+  bool CreationFails() const { return creation_fails_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>> clocks_;
+  std::atomic<bool> creation_fails_ = false;
+};
+
+// Creates components that reach the clocks of one fleet. The fleet lives as
+// long as the factory (and every component) holds it.
+class SimulatorFactory : public RepSdkFactory {
+ public:
+  explicit SimulatorFactory(std::shared_ptr<Fleet> fleet) : fleet_(std::move(fleet)) {}
+  std::unique_ptr<RepSdk> Create() override;
+  Fleet& GetFleet() { return *fleet_; }
+
+ private:
+  std::shared_ptr<Fleet> fleet_;
+};
+
+}  // namespace quelvar::sdk::simulator

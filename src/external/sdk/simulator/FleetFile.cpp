@@ -1,0 +1,266 @@
+#include "external/sdk/simulator/FleetFile.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "common/Utf.h"
+
+namespace quelvar::sdk::simulator {
+namespace {
+
+using nlohmann::json;
+
+// Reading one object of the file, with its place for the messages.
+class Node {
+ public:
+  Node(const json& value, std::string where) : value_(value), where_(std::move(where)) {
+    if (!value_.is_object()) Fail("deveria ser um objeto");
+  }
+
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw FleetFileError(where_ + ": " + why);
+  }
+
+  void OnlyKeys(std::initializer_list<std::string_view> known) const {
+    for (const auto& [key, unused] : value_.items()) {
+      bool ok = false;
+      for (auto k : known) ok = ok || key == k;
+      if (!ok) Fail("chave desconhecida \"" + key + "\"");
+    }
+  }
+
+  bool Has(const char* key) const { return value_.contains(key); }
+  const json& At(const char* key) const { return value_.at(key); }
+  std::string Where(const std::string& key) const { return where_ + "." + key; }
+
+  std::u16string Text(const char* key, std::u16string fallback = {}) const {
+    if (!Has(key)) return fallback;
+    if (!value_[key].is_string()) Fail("\"" + std::string(key) + "\" deveria ser um texto");
+    return Utf8ToUtf16(value_[key].get<std::string>());
+  }
+  std::u16string RequiredText(const char* key) const {
+    if (!Has(key)) Fail("falta \"" + std::string(key) + "\"");
+    return Text(key);
+  }
+  std::int32_t Integer(const char* key, std::int32_t fallback) const {
+    if (!Has(key)) return fallback;
+    if (!value_[key].is_number_integer()) {
+      Fail("\"" + std::string(key) + "\" deveria ser um número inteiro");
+    }
+    return value_[key].get<std::int32_t>();
+  }
+  std::int32_t RequiredInteger(const char* key) const {
+    if (!Has(key)) Fail("falta \"" + std::string(key) + "\"");
+    return Integer(key, 0);
+  }
+  bool Flag(const char* key, bool fallback) const {
+    if (!Has(key)) return fallback;
+    if (!value_[key].is_boolean()) Fail("\"" + std::string(key) + "\" deveria ser true ou false");
+    return value_[key].get<bool>();
+  }
+  const json& Array(const char* key) const {
+    static const json kEmpty = json::array();
+    if (!Has(key)) return kEmpty;
+    if (!value_[key].is_array()) Fail("\"" + std::string(key) + "\" deveria ser uma lista");
+    return value_[key];
+  }
+
+ private:
+  const json& value_;
+  std::string where_;
+};
+
+Employer ReadEmployer(const Node& n) {
+  n.OnlyKeys({"tipo", "documento", "cei", "razaoSocial", "local"});
+  Employer e;
+  e.tipo = n.Integer("tipo", kTipoCnpj);
+  e.documento = n.Text("documento");
+  e.cei = n.Text("cei");
+  e.razao_social = n.Text("razaoSocial");
+  e.local = n.Text("local");
+  return e;
+}
+
+Employee ReadEmployee(const Node& n) {
+  n.OnlyKeys({"nome", "chave", "nomeExibicao", "senha", "verificarBiometria", "cartaoBarras",
+              "cartaoProx", "teclado"});
+  Employee e;
+  e.nome = n.RequiredText("nome");
+  e.chave = n.RequiredText("chave");
+  e.nome_exibicao = n.Text("nomeExibicao");
+  e.senha = n.Text("senha");
+  e.verificar_biometria = n.Flag("verificarBiometria", false);
+  e.cartao_barras = n.Text("cartaoBarras");
+  e.cartao_prox = n.Text("cartaoProx");
+  e.teclado = n.Text("teclado");
+  return e;
+}
+
+Faults ReadFaults(const Node& n) {
+  n.OnlyKeys({"semResposta", "recusaCpf", "codigoRecusaCpf", "pollsTrabalhando", "coletaPresa",
+              "statusPorNsr", "status3NoUltimo", "atrasoMs", "bioOcupado"});
+  Faults f;
+  f.sem_resposta = n.Integer("semResposta", 0);
+  if (f.sem_resposta < 0) n.Fail("\"semResposta\" não pode ser negativo");
+  f.recusa_cpf = n.Flag("recusaCpf", false);
+  f.codigo_recusa_cpf = n.Integer("codigoRecusaCpf", 1);
+  f.polls_trabalhando = n.Integer("pollsTrabalhando", 0);
+  f.coleta_presa = n.Flag("coletaPresa", false);
+  f.status3_no_ultimo = n.Flag("status3NoUltimo", false);
+  f.atraso_ms = n.Integer("atrasoMs", 0);
+  f.bio_ocupado = n.Integer("bioOcupado", 0);
+  if (f.polls_trabalhando < 0 || f.atraso_ms < 0 || f.bio_ocupado < 0) {
+    n.Fail("\"pollsTrabalhando\", \"atrasoMs\" e \"bioOcupado\" não podem ser negativos");
+  }
+  if (n.Has("statusPorNsr")) {
+    const Node status(n.At("statusPorNsr"), n.Where("statusPorNsr"));
+    for (const auto& [key, value] : n.At("statusPorNsr").items()) {
+      std::int32_t nsr = 0;
+      try {
+        size_t used = 0;
+        nsr = std::stoi(key, &used);
+        if (used != key.size() || nsr < 1) throw std::invalid_argument(key);
+      } catch (const std::exception&) {
+        status.Fail("\"" + key + "\" não é um NSR");
+      }
+      if (!value.is_number_integer()) status.Fail("o status de " + key + " deveria ser inteiro");
+      f.status_por_nsr[nsr] = value.get<std::int32_t>();
+    }
+  }
+  return f;
+}
+
+void ReadRecords(const Node& n, SimulatedClock& clock) {
+  n.OnlyKeys({"quantidade", "inicio", "batem", "responsavel", "crc", "linhas"});
+  RecordPlan plan;
+  plan.quantidade = n.Integer("quantidade", 0);
+  if (plan.quantidade < 0) n.Fail("\"quantidade\" não pode ser negativa");
+  const std::string crc = Utf16ToUtf8(n.Text("crc", u"kermit"));
+  if (crc == "kermit") {
+    plan.crc = CrcVariant::kKermit;
+  } else if (crc == "modbus") {
+    plan.crc = CrcVariant::kModbus;
+  } else {
+    n.Fail("\"crc\" deveria ser \"kermit\" ou \"modbus\"");
+  }
+  plan.responsavel = n.Text("responsavel");
+  if (plan.quantidade > 0) {
+    try {
+      plan.inicio = ParseMinute(Utf16ToUtf8(n.RequiredText("inicio")));
+    } catch (const std::invalid_argument& e) {
+      n.Fail(e.what());
+    }
+    const auto employees = clock.Employees();
+    if (n.Has("batem")) {
+      const json& batem = n.Array("batem");
+      for (const auto& chave : batem) {
+        if (!chave.is_string()) n.Fail("\"batem\" deveria listar textos");
+        Employee who;
+        who.chave = Utf8ToUtf16(chave.get<std::string>());
+        for (const auto& e : employees) {
+          if (e.chave == who.chave) who = e;
+        }
+        plan.funcionarios.push_back(who);
+      }
+    } else {
+      plan.funcionarios = employees;
+    }
+    try {
+      clock.GenerateRecords(plan);
+    } catch (const std::invalid_argument& e) {
+      n.Fail(e.what());
+    }
+  }
+  for (const auto& line : n.Array("linhas")) {
+    if (!line.is_string()) n.Fail("\"linhas\" deveria listar textos");
+    try {
+      clock.AddRecord(Utf8ToUtf16(line.get<std::string>()));
+    } catch (const std::invalid_argument& e) {
+      n.Fail(e.what());
+    }
+  }
+}
+
+void ReadClock(const Node& n, Fleet& fleet) {
+  n.OnlyKeys({"endereco", "porta", "numeroSerie", "versaoFirmware", "modeloBiometrico", "statusRep",
+              "capacidade", "empregador", "configuracao", "funcionarios", "digitais", "registros",
+              "falhas"});
+  auto clock = fleet.Add(n.RequiredText("endereco"), n.RequiredInteger("porta"),
+                         n.Text("numeroSerie"), n.Text("versaoFirmware"));
+  if (n.Has("modeloBiometrico")) clock->SetBiometricModel(n.Text("modeloBiometrico"));
+  if (n.Has("statusRep")) clock->SetStatusText(n.Text("statusRep"));
+  clock->SetCapacity(n.Integer("capacidade", 5000));
+  if (n.Has("empregador")) {
+    clock->SetEmployer(ReadEmployer(Node(n.At("empregador"), n.Where("empregador"))));
+  }
+  if (n.Has("configuracao")) {
+    const Node config(n.At("configuracao"), n.Where("configuracao"));
+    for (const auto& [key, value] : n.At("configuracao").items()) {
+      if (!value.is_string()) config.Fail("\"" + key + "\" deveria ser um texto");
+      try {
+        clock->SetConfiguration(Utf8ToUtf16(key), Utf8ToUtf16(value.get<std::string>()));
+      } catch (const std::invalid_argument& e) {
+        config.Fail(e.what());
+      }
+    }
+  }
+  const json& funcionarios = n.Array("funcionarios");
+  for (size_t i = 0; i < funcionarios.size(); ++i) {
+    clock->PutEmployee(
+        ReadEmployee(Node(funcionarios[i], n.Where("funcionarios[" + std::to_string(i) + "]"))));
+  }
+  const json& digitais = n.Array("digitais");
+  for (size_t i = 0; i < digitais.size(); ++i) {
+    const Node d(digitais[i], n.Where("digitais[" + std::to_string(i) + "]"));
+    d.OnlyKeys({"chave", "dig1", "dig2"});
+    Templates t{d.Text("dig1"), d.Text("dig2")};
+    if (t.primeiro.empty() && t.segundo.empty()) d.Fail("sem \"dig1\" nem \"dig2\"");
+    clock->SetTemplates(d.RequiredText("chave"), std::move(t));
+  }
+  if (n.Has("falhas")) clock->SetFaults(ReadFaults(Node(n.At("falhas"), n.Where("falhas"))));
+  if (n.Has("registros")) ReadRecords(Node(n.At("registros"), n.Where("registros")), *clock);
+}
+
+}  // namespace
+
+std::shared_ptr<Fleet> ParseFleet(std::string_view json_text) {
+  json document;
+  try {
+    document = json::parse(json_text);
+  } catch (const json::exception& e) {
+    throw FleetFileError(std::string("JSON inválido: ") + e.what());
+  }
+  auto fleet = std::make_shared<Fleet>();
+  const Node root(document, "frota");
+  root.OnlyKeys({"componenteIndisponivel", "relogios"});
+  fleet->SetCreationFails(root.Flag("componenteIndisponivel", false));
+  const json& relogios = root.Array("relogios");
+  for (size_t i = 0; i < relogios.size(); ++i) {
+    const std::string where = "relogios[" + std::to_string(i) + "]";
+    if (relogios[i].is_object() && relogios[i].contains("endereco") &&
+        relogios[i].contains("porta") && relogios[i]["endereco"].is_string() &&
+        relogios[i]["porta"].is_number_integer() &&
+        fleet->Find(Utf8ToUtf16(relogios[i]["endereco"].get<std::string>()),
+                    relogios[i]["porta"].get<std::int32_t>())) {
+      throw FleetFileError(where + ": endereço e porta repetidos");
+    }
+    ReadClock(Node(relogios[i], where), *fleet);
+  }
+  return fleet;
+}
+
+std::shared_ptr<Fleet> LoadFleet(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FleetFileError("arquivo da frota não encontrado: " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return ParseFleet(text.str());
+  } catch (const FleetFileError& e) {
+    throw FleetFileError("arquivo da frota " + path.string() + ": " + e.what());
+  }
+}
+
+}  // namespace quelvar::sdk::simulator

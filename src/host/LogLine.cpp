@@ -1,0 +1,50 @@
+#include "host/LogLine.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "common/Utf.h"
+
+namespace quelvar::host {
+namespace {
+
+struct LocalTime {
+  std::tm fields{};
+  int milliseconds = 0;
+};
+
+LocalTime ToLocal(std::chrono::system_clock::time_point moment) {
+  using namespace std::chrono;
+  const auto whole = floor<seconds>(moment);
+  LocalTime local;
+  local.milliseconds = static_cast<int>(duration_cast<milliseconds>(moment - whole).count());
+  const std::time_t seconds_since_epoch = system_clock::to_time_t(whole);
+#ifdef _WIN32
+  localtime_s(&local.fields, &seconds_since_epoch);
+#else
+  localtime_r(&seconds_since_epoch, &local.fields);
+#endif
+  return local;
+}
+
+}  // namespace
+
+std::u16string FormatLogLine(std::chrono::system_clock::time_point moment,
+                             std::u16string_view text) {
+  const LocalTime local = ToLocal(moment);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,%03d - ", local.fields.tm_hour,
+                local.fields.tm_min, local.fields.tm_sec, local.milliseconds);
+  return Utf8ToUtf16(stamp) + std::u16string(text);
+}
+
+std::filesystem::path LogFilePath(const std::filesystem::path& folder,
+                                  std::chrono::system_clock::time_point moment) {
+  const LocalTime local = ToLocal(moment);
+  char name[40];
+  std::snprintf(name, sizeof name, "log_%04d-%02d-%02d.txt", local.fields.tm_year + 1900,
+                local.fields.tm_mon + 1, local.fields.tm_mday);
+  return folder / name;
+}
+
+}  // namespace quelvar::host

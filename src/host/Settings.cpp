@@ -1,0 +1,49 @@
+#include "host/Settings.h"
+
+#include "host/Base64.h"
+
+namespace quelvar::host {
+
+ProfileFile SettingsFile(const std::filesystem::path& folder) {
+  return ProfileFile(folder / kArquivoIni);
+}
+
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
+  ConnectionConfig config;
+  config.ModoDebug = ini.ReadInteger(kSecaoConfig, u"debug", 0) != 0;
+  config.conexao.HostName = ini.ReadString(kSecaoConfig, u"HostName", u"");
+  config.conexao.Database = ini.ReadString(kSecaoConfig, u"Database", u"");
+  config.conexao.User = ini.ReadString(kSecaoConfig, u"User", u"");
+  config.conexao.Password = DecodeBase64Text(ini.ReadString(kSecaoConfig, u"Password", u""));
+  config.conexao.Protocol = ini.ReadString(kSecaoConfig, u"Protocol", u"ado");
+  config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
+  config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
+  return config;
+}
+
+std::int32_t ReadTempoSinc(const ProfileFile& ini) {
+  return ini.ReadInteger(kSecaoConfig, u"temposinc", kTempoSincPadrao);
+}
+
+std::u16string ReadCpfPadrao(const ProfileFile& ini) {
+  return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
+}
+
+SdkConfig ReadSdkConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
+  SdkConfig config;
+  config.sdk = ini.ReadString(kSecaoConfig, u"sdk", u"");
+  const std::u16string frota = ini.ReadString(kSecaoConfig, u"frota", u"");
+  if (!frota.empty()) {
+    const std::filesystem::path path(frota);
+    config.frota = path.is_absolute() ? path : folder / path;
+  }
+  config.sdkProgID = ini.ReadString(kSecaoConfig, u"sdkProgID", u"");
+  return config;
+}
+
+sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder) {
+  const SdkConfig config = ReadSdkConfig(SettingsFile(folder), folder);
+  return sdk::SelectSdk(config.sdk, config.frota, config.sdkProgID);
+}
+
+}  // namespace quelvar::host

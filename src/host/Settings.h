@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "external/database/Session.h"
+#include "external/sdk/SdkSelection.h"
+#include "host/ProfileFile.h"
+
+namespace quelvar::host {
+
+// The settings file and its keys, for the main window and for every command
+// that works on the same folder. Every key lies in the section "config".
+inline constexpr std::u16string_view kSecaoConfig = u"config";
+inline constexpr const char* kArquivoIni = "SISTEMA.INI";
+
+// The operator CPF sent with every clock operation when `cpfpadrao` is
+// absent: 284.613.570-35, a number with valid check digits that belongs to
+// no one we know of.
+inline constexpr std::u16string_view kCpfPadrao = u"28461357035";
+inline constexpr std::int32_t kTempoSincPadrao = 10;
+
+// The reader of folder/SISTEMA.INI. A missing file gives every default.
+ProfileFile SettingsFile(const std::filesystem::path& folder);
+
+// What a pass applies before it connects (read afresh at every pass).
+struct ConnectionConfig {
+  db::ConnectionSettings conexao;  // Password already decoded from Base64
+  bool ModoDebug = false;          // `debug` read as an integer, non-zero
+  std::u16string BancoAFD;         // `databaseAFD`, default "halvoret_afd"
+};
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
+
+// `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
+std::int32_t ReadTempoSinc(const ProfileFile& ini);
+std::u16string ReadCpfPadrao(const ProfileFile& ini);
+
+// Which SDK the run uses: `sdk` ("simulador"; "com" on Windows), `frota` (the
+// simulator's fleet file; a relative path counts from the settings folder)
+// and `sdkProgID` (the automation server's name, for "com").
+struct SdkConfig {
+  std::u16string sdk;
+  std::filesystem::path frota;
+  std::u16string sdkProgID;
+};
+SdkConfig ReadSdkConfig(const ProfileFile& ini, const std::filesystem::path& folder);
+
+// The SDK factory of the settings in folder, chosen as the main window does.
+sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder);
+
+}  // namespace quelvar::host

@@ -1,0 +1,86 @@
+#include "host/TfmMain.h"
+
+#include <fstream>
+
+#include "clock/TfQuelVar.h"
+#include "collect/ImportaAfd.h"
+#include "common/Utf.h"
+#include "host/LogFileEncoding.h"
+#include "host/LogLine.h"
+#include "host/Settings.h"
+
+namespace quelvar::host {
+
+TfmMain::TfmMain(ui::Application& app, std::filesystem::path pasta_aplicacao)
+    : ui::Window(u"Comunicação Quelvar", 330, 300),
+      Timer1(app.Time(), std::chrono::milliseconds(5000), true),
+      app_(app),
+      pasta_aplicacao_(std::move(pasta_aplicacao)) {
+  MoveTo(1254, 211);
+  Timer1.OnTimer = [this](ui::Timer& sender) { Timer1Timer(sender); };
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::FormCreate() {
+  Memo1.Clear();
+  Panel1.Set(u"");
+  ArquivoIni = std::make_unique<ProfileFile>(SettingsFile(pasta_aplicacao_));
+  Timer1.Tag = ReadTempoSinc(*ArquivoIni);
+  vl_cpf_ = ReadCpfPadrao(*ArquivoIni);
+}
+
+void TfmMain::ConfiguraConexao() {
+  const ConnectionConfig config = ReadConnectionConfig(*ArquivoIni);
+  modo_debug_ = config.ModoDebug;
+  conexao_.Settings = config.conexao;
+  banco_afd_ = config.BancoAFD;
+  if (!sdk_factory_) SelecionaSdk();
+}
+
+void TfmMain::SelecionaSdk() {
+  sdk::SdkSelection selecao = SelectSdkFromSettings(pasta_aplicacao_);
+  sdk_factory_ = std::move(selecao.factory);
+  if (!sdk_factory_) {
+    sdk_factory_ = std::make_unique<sdk::UnavailableSdkFactory>(selecao.problem);
+  }
+  if (!selecao.problem.empty()) Gravalog(Utf8ToUtf16(selecao.problem));
+}
+
+void TfmMain::Gravalog(std::u16string_view Entrada) {
+  // Never fails: the view always gets the line, the file only when it can.
+  try {
+    Memo1.Add(FormatLogLine(app_.Time().Now(), Entrada));
+  } catch (...) {
+    // A front end that cannot render must not stop the pass.
+  }
+  if (modo_debug_) EscreveArquivoLog(Entrada);
+}
+
+void TfmMain::EscreveArquivoLog(std::u16string_view Entrada) noexcept {
+  try {
+    // Opened and closed for every line, so another program may read, move or
+    // delete the file at any time and a crash loses nothing written.
+    const auto agora = app_.Time().Now();
+    std::ofstream arquivo(LogFilePath(pasta_aplicacao_, agora), std::ios::binary | std::ios::app);
+    if (!arquivo) return;
+    arquivo << EncodeLogFileText(FormatLogLine(agora, Entrada)) << "\r\n";
+  } catch (...) {
+    // A log file that cannot be written never disturbs the run.
+  }
+}
+
+void TfmMain::MostraStatus(std::u16string_view texto) {
+  Panel1.Set(std::u16string(texto));
+}
+
+bool TfmMain::ImportaAfd(std::u16string_view Linha) {
+  return collect::ImportaAfd(*this, Linha) != collect::DestinoLinha::NaoGravada;
+}
+
+std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio() {
+  if (!sdk_factory_) SelecionaSdk();
+  return std::make_unique<clock::TfQuelVar>(*this, *sdk_factory_, app_);
+}
+
+}  // namespace quelvar::host

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "collect/PassHost.h"
+#include "external/database/Connection.h"
+#include "external/database/Query.h"
+#include "external/sdk/RepSdk.h"
+#include "host/ProfileFile.h"
+#include "ui/Application.h"
+#include "ui/TextList.h"
+#include "ui/Timer.h"
+#include "ui/Window.h"
+
+namespace quelvar::host {
+
+// How the last pass ended.
+enum class ResultadoPassagem {
+  kNenhuma,       // no pass has run yet
+  kSincronizado,  // reached "Tudo sincronizado"
+  kFalhaConexao,  // the connection could not be opened
+  kExcecao,       // an exception escaped the pass
+};
+
+// The main window: owns the connection, the activity log (Memo1 and the
+// daily file), the status line (Panel1) and the timer that starts the passes
+// over all clocks. One thread runs it; clock windows report to it.
+class TfmMain : public ui::Window, public collect::PassHost {
+ public:
+  // REQUIRES: app outlives the window. `pasta_aplicacao` holds SISTEMA.INI and
+  // the log files.
+  TfmMain(ui::Application& app, std::filesystem::path pasta_aplicacao);
+  ~TfmMain() override;
+
+  ui::TextList Memo1;
+  ui::Caption Panel1;
+  ui::Timer Timer1;
+
+  // Start-up: clears the view and the status line, opens the settings file,
+  // seeds the tick counter with `temposinc` and reads the operator CPF.
+  void FormCreate();
+  // One timer tick: counts, and runs a pass once `temposinc` ticks are done.
+  void Timer1Timer(ui::Timer& sender);
+  // A pass as the timer runs it (timer off, pass, failures logged, timer on
+  // and counter reset), for the tick and for a one-off run.
+  void ExecutaPassagem();
+  ResultadoPassagem UltimaPassagem() const { return ultima_passagem_; }
+
+  const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
+  bool ModoDebug() const { return modo_debug_; }
+
+  // clock::ClockHost
+  void Gravalog(std::u16string_view Entrada) override;
+  void AtualizaStatus(std::u16string_view Status) override;
+  bool ImportaAfd(std::u16string_view Linha) override;
+  void MostraStatus(std::u16string_view texto) override;
+
+  // collect::PassHost
+  db::Connection& ConexaoBD() override { return conexao_; }
+  const std::u16string& BancoAFD() const override { return banco_afd_; }
+  const std::u16string& vlCPF() const override { return vl_cpf_; }
+  collect::ClockTurn& Turno() override { return turno_; }
+  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio() override;
+  const ui::Window& JanelaPrincipal() const override { return *this; }
+  ui::Application& App() override { return app_; }
+
+ private:
+  void ConfiguraConexao();
+  void SincronizaRelogios();
+  // The clock list query's text, fixed line by line.
+  void PreparaListaRelogios();
+  static collect::ClockRow LeRelogio(const db::Query& lista);
+  void EscreveArquivoLog(std::u16string_view Entrada) noexcept;
+  void SelecionaSdk();
+
+  ui::Application& app_;
+  std::filesystem::path pasta_aplicacao_;
+  std::unique_ptr<ProfileFile> ArquivoIni;
+  bool modo_debug_ = false;
+  std::u16string banco_afd_;
+  std::u16string vl_cpf_;
+  collect::ClockTurn turno_;
+  ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
+
+  db::Connection conexao_;
+  db::Query qyRelogios{conexao_};
+  db::Query qyExecSQL{conexao_};
+
+  // Created at the first pass from the settings and kept for the run, so the
+  // simulated clocks keep their state from pass to pass.
+  std::unique_ptr<sdk::RepSdkFactory> sdk_factory_;
+};
+
+}  // namespace quelvar::host
