@@ -2,6 +2,7 @@
 #include <chrono>
 #include <exception>
 
+#include "collect/ColetaRelogio.h"
 #include "common/Utf.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
@@ -69,6 +70,7 @@ void TfmMain::SincronizaRelogios() {
     //      employee changes.
     // Both handle and log their own failures; the pass goes on either way.
     // ---------------------------------------------------------------------
+    collect::ColetaRelogio(*this);
 
     qyRelogios.Next();
     // To the view only: the file keeps the lines of the clocks without gaps.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ class AmbienteColeta : public PassHost {
   static constexpr char16_t kBanco[] = u"halvoret_afd";
 
   AmbienteColeta() {
-    Executa(Arquivo(u"halvoret_afd.db"), u"create table marcador (x integer)");
+    // Empty files are empty databases; the backend opens, never creates.
+    std::ofstream{pasta_.Path() / "halvoret_afd.db"};
+    std::ofstream{pasta_.Path() / "aplicacao.db"};
     conexao_.Settings.Protocol = u"sqlite";
     conexao_.Settings.Database = Arquivo(u"aplicacao.db");
     conexao_.Connect();
@@ -150,16 +153,6 @@ class AmbienteColeta : public PassHost {
    private:
     int& liberadas_;
   };
-
-  static void Executa(const std::u16string& arquivo, const std::u16string& texto) {
-    db::Connection c;
-    c.Settings.Protocol = u"sqlite";
-    c.Settings.Database = arquivo;
-    c.Connect();
-    db::Query q(c);
-    q.SQL.Add(texto);
-    q.ExecSQL();
-  }
 
   quelvar::testing::TempDir pasta_;
   db::Connection conexao_;

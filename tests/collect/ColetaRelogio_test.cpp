@@ -114,7 +114,8 @@ TEST_F(ColetaRelogioTest, WindowIsShownCentredOverTheMainWindow) {
   EXPECT_EQ(left, -101 + 320 - 117);
   EXPECT_EQ(top, 50 + 240 - 16);
   EXPECT_TRUE(visivel);
-  EXPECT_EQ(ambiente.app.message_steps - passos, 2);  // after showing it, and per record
+  // Once after showing it, then once per request: the record and the end.
+  EXPECT_EQ(ambiente.app.message_steps - passos, 3);
 }
 
 TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
@@ -133,6 +134,7 @@ TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
   };
   for (const auto& c : cases) {
     ambiente.log.clear();
+    ambiente.statuses.clear();
     auto relogio = ambiente.Relogio(c.idrep, c.serie, u"5.02", u"10.0.0.9");
     Preenche(*relogio, 1, 3);
     if (!c.responde) ambiente.Turno().row.ip = u"10.0.0.99";  // nobody there
