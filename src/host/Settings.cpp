@@ -17,6 +17,7 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
   config.conexao.Password = DecodeBase64Text(ini.ReadString(kSecaoConfig, u"Password", u""));
   config.conexao.Protocol = ini.ReadString(kSecaoConfig, u"Protocol", u"ado");
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
+  config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
   return config;
 }

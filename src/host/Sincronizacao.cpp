@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/Utf.h"
+#include "host/ListaRelogios.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
 
@@ -84,14 +85,7 @@ void TfmMain::SincronizaRelogios() {
 }
 
 void TfmMain::PreparaListaRelogios() {
-  qyRelogios.Close();
-  qyRelogios.SQL.Clear();
-  qyRelogios.SQL.Add(u"select idempresa, idunidade, idrep, descricao, ip, portaip");
-  qyRelogios.SQL.Add(u"from tbrep ");
-  qyRelogios.SQL.Add(u"where ");
-  qyRelogios.SQL.Add(u"   modeloequipamento = 'QUELVAR671' and ");
-  qyRelogios.SQL.Add(u"   ativo = 'S' and ");
-  qyRelogios.SQL.Add(u"   comunicalocal = 'N'");
+  EscreveListaRelogios(qyRelogios);
 }
 
 collect::ClockRow TfmMain::LeRelogio(const db::Query& lista) {
