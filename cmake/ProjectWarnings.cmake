@@ -31,8 +31,8 @@ function(quelvar_tests target folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} quelvar_testsupport GTest::gtest_main GTest::gmock)
   quelvar_set_warnings(${target})
-  # One variable per property: a list ("A=1;B=2") is split apart on its way
-  # through test discovery, and the second variable would be lost.
+  # Two properties of one value each: the discovery script would split a
+  # list value into separate arguments.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                ENVIRONMENT_MODIFICATION "QUELVAR_EXE=set:$<TARGET_FILE:quelvar>")
