@@ -46,6 +46,10 @@ class TfQuelVar : public ui::Window {
   ui::TextList Memo1{{u"Memo1"}};
   ui::TextList mmDigitais{{u"Memo1"}};
   std::u16string Resultado;
+  // Employees the clock refused (codes 1 to 16) while the latest
+  // EnviaFuncionarios built its list. Such an employee is not on the clock
+  // even when the send itself succeeded.
+  int FuncionariosRecusados = 0;
 
   bool ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                  std::u16string ChaveAutentica, std::int32_t NSR, std::int32_t TempoEspera);

@@ -112,7 +112,13 @@ void EnvioColaboradores::EnviaLinhaDaFila() {
 
   if (fQuelVar->EnviaFuncionarios(turno.row.ip, turno.row.portaip, host_.vlCPF(),
                                   std::u16string(clock::kChaveMestres), clock::kTempoEspera)) {
-    RegistraEnvioColaborador(pis, operacao != kExcluir);
+    if (fQuelVar->FuncionariosRecusados > 0) {
+      // The list went out without this employee: recording it as delivered
+      // would leave the application believing the clock holds him.
+      host_.Gravalog(u"Colaborador recusado pelo relógio, fica pendente: PIS " + pis_fila);
+    } else {
+      RegistraEnvioColaborador(pis, operacao != kExcluir);
+    }
   } else {
     // The row stays pending and is sent again in a later pass. Without an
     // operator to dismiss a box, the text goes to the log instead.

@@ -45,6 +45,7 @@ bool EhExclusao(std::u16string_view documento) {
 bool TfQuelVar::EnviaFuncionarios(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                                   std::u16string ChaveAutentica, std::int32_t /*TempoEspera*/) {
   const Destino destino{std::move(IP), Porta, std::move(CPF), std::move(ChaveAutentica)};
+  FuncionariosRecusados = 0;
   return Executa(destino, kCpfRecusado, [this](sdk::RepSdk& rep) {
     std::vector<const std::u16string*> inclusoes;
     std::vector<const std::u16string*> exclusoes;
@@ -67,7 +68,10 @@ bool TfQuelVar::EnviaFuncionarios(std::u16string IP, std::int32_t Porta, std::u1
             FormataCampo(u"SENHA", LeTag(*linha, u"senha")),
             !verifica.empty() && verifica.front() == u'S', false);
         // A refused employee does not stop the list: the clock takes the rest.
-        if (erro >= 1 && erro <= 16) host_.Gravalog(kErrosFuncionario[erro]);
+        if (erro >= 1 && erro <= 16) {
+          host_.Gravalog(kErrosFuncionario[erro]);
+          ++FuncionariosRecusados;
+        }
       }
       codigo = rep.EnviarListaIndividualFuncionarios();
     }

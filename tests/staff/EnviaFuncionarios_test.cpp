@@ -202,6 +202,7 @@ TEST_F(EnviaFuncionariosTest, RefusedEmployeesAreLoggedAndTheListIsStillSent) {
       u"ERRO: ERRO_CARACTER_INVALIDO_NOME_EXIBICAO",
   };
   EXPECT_EQ(host.log, esperado);
+  EXPECT_EQ(janela.FuncionariosRecusados, 16);
 }
 
 TEST_F(EnviaFuncionariosTest, OnlySetUpAnswerSixRefusesTheCpf) {

@@ -76,7 +76,8 @@ std::string UseTestOdbcDrivers() {
 #endif
 
 std::u16string SqliteOdbcConnectionString(const std::filesystem::path& database) {
-  return u"Driver=SQLite3;Database=" + Utf8ToUtf16(database.string()) + u";";
+  // NoCreat: a missing file is an error, as with the embedded backend.
+  return u"Driver=SQLite3;Database=" + Utf8ToUtf16(database.string()) + u";NoCreat=1;";
 }
 
 }  // namespace quelvar::testing

@@ -29,6 +29,11 @@ struct BackendMaker {
   std::function<ConnectionSettings(const std::filesystem::path& file)> settings;
   // Empty when the backend can run here, else why not (the suite skips).
   std::function<std::string()> unavailable = [] { return std::string(); };
+  // What the message of a connection that cannot open holds, for a missing
+  // file and for no database at all: SQLite's own words, unless a driver in
+  // between words it otherwise.
+  std::string missing_file_message = "unable to open";
+  std::string unconfigured_message = "unable to open";
 };
 
 inline void PrintTo(const BackendMaker& maker, std::ostream* out) {

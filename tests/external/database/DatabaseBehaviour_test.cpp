@@ -150,7 +150,10 @@ TEST_P(DatabaseBehaviour, AConnectionThatCannotOpenCarriesTheMessageAndCreatesNo
   for (const auto& file : {missing, std::filesystem::path()}) {
     Connection connection;
     connection.Settings = GetParam().settings(file);
-    EXPECT_THAT(Message([&] { connection.Connect(); }), HasSubstr("unable to open")) << file;
+    EXPECT_THAT(
+        Message([&] { connection.Connect(); }),
+        HasSubstr(file.empty() ? GetParam().unconfigured_message : GetParam().missing_file_message))
+        << file;
     EXPECT_FALSE(connection.Connected());
   }
   EXPECT_FALSE(std::filesystem::exists(missing));

@@ -303,4 +303,16 @@ std::u16string OdbcConnectionStringOf(const ConnectionSettings& settings,
   return FormatOdbcConnectionString(attributes);
 }
 
+std::u16string MaskPassword(std::u16string_view odbc) {
+  try {
+    std::vector<ConnectionAttribute> attributes = ParseOdbcConnectionString(odbc);
+    for (auto& [keyword, value] : attributes) {
+      if (SameKeyword(keyword, u"PWD") || SameKeyword(keyword, u"Password")) value = u"****";
+    }
+    return FormatOdbcConnectionString(attributes);
+  } catch (const DatabaseError&) {
+    return u"(cadeia de conexão inválida)";
+  }
+}
+
 }  // namespace quelvar::db

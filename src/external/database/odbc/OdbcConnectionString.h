@@ -42,6 +42,10 @@ std::u16string OleDbToOdbc(std::u16string_view oledb, std::u16string_view driver
 std::u16string OdbcConnectionStringOf(const ConnectionSettings& settings,
                                       std::u16string_view driver);
 
+// The connection string with the value of PWD replaced by "****", for showing.
+// A string that does not parse is shown as "(cadeia de conexão inválida)".
+std::u16string MaskPassword(std::u16string_view odbc);
+
 // True for keywords compared as ODBC and OLE DB do: ignoring case.
 bool SameKeyword(std::u16string_view a, std::u16string_view b);
 

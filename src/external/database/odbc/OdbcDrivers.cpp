@@ -39,4 +39,13 @@ std::u16string ChooseSqlServerDriver(const std::vector<std::u16string>& installe
 #endif
 }
 
+std::u16string DriverFor(const ConnectionSettings& settings) {
+  if (!settings.DriverODBC.empty()) return settings.DriverODBC;
+  Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+  Check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
+                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        environment, "SQLSetEnvAttr");
+  return ChooseSqlServerDriver(InstalledDrivers(environment));
+}
+
 }  // namespace quelvar::db::odbc

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "external/database/Session.h"
 #include "external/database/odbc/OdbcApi.h"
 
 namespace quelvar::db::odbc {
@@ -15,5 +16,9 @@ std::vector<std::u16string> InstalledDrivers(const Handle& environment);
 // driver where installed, else its predecessor, else the platform's fallback
 // (FreeTDS on Linux, the "SQL Server" driver every Windows has).
 std::u16string ChooseSqlServerDriver(const std::vector<std::u16string>& installed);
+
+// The driver for the settings' "ado" strings: DriverODBC, or when empty the
+// choice above among the installed drivers.
+std::u16string DriverFor(const ConnectionSettings& settings);
 
 }  // namespace quelvar::db::odbc

@@ -7,6 +7,7 @@
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Session.h"
+#include "external/database/SqliteDialect.h"
 #include "external/database/odbc/OdbcApi.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
@@ -167,10 +168,12 @@ class OdbcSession final : public Session {
     Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment_, "SQLSetEnvAttr");
-    std::u16string driver = settings.DriverODBC;
-    if (driver.empty()) driver = odbc::ChooseSqlServerDriver(odbc::InstalledDrivers(environment_));
-    const std::u16string text = OdbcConnectionStringOf(settings, driver);
-    if (text.empty()) throw DatabaseError("Cadeia de conexão ODBC vazia (chave Database)");
+    // Without a Database an "ado" string would still name a driver, which
+    // would then fail with its own, less helpful words.
+    if (settings.Database.find_first_not_of(u" \t") == std::u16string::npos) {
+      throw DatabaseError("Nenhum banco de dados configurado (chave Database vazia)");
+    }
+    const std::u16string text = OdbcConnectionStringOf(settings, odbc::DriverFor(settings));
 
     connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
     // An unattended pass must not hang on a server that never answers.
@@ -187,10 +190,17 @@ class OdbcSession final : public Session {
         *connection_, "SQLSetConnectAttr");
     dbms_name_ = InfoText(*connection_, SQL_DBMS_NAME);
     dbms_version_ = InfoText(*connection_, SQL_DBMS_VER);
+    // A driver over SQLite files gets the same adaptation of the system's SQL
+    // Server statements, and the same journal settings, as the embedded backend.
+    sqlite_ = dbms_name_.starts_with(u"SQLite");
+    if (sqlite_) ApplyJournalPragmas(u"main");
   }
 
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
-    return Run(sql, params);
+    if (!sqlite_) return Run(sql, params);
+    const SqliteStatement adapted = AdaptToSqlite(sql);
+    Attach(adapted.databases);
+    return Run(adapted.sql, params);
   }
 
   std::u16string DbmsDescription() override {
@@ -234,11 +244,59 @@ class OdbcSession final : public Session {
     SQLHDBC handle;
   };
 
+  // Attaches each database of a three-part name on its first use, as the file
+  // beside the main one. One that cannot be opened is tried again next time.
+  void Attach(const std::vector<std::u16string>& databases) {
+    for (const auto& name : attached_.Missing(databases)) {
+      const std::u16string file = AttachedDatabaseFile(MainFile(), name);
+      bool attached = false;
+      try {
+        Run(AttachStatement(file, name), {});
+        attached = true;
+        ApplyJournalPragmas(name);  // a file that is no database fails here
+      } catch (const DatabaseError& error) {
+        if (attached) DetachQuietly(name);
+        throw DatabaseError(AttachFailureMessage(name, file, error.what()));
+      }
+      attached_.Add(name);
+    }
+  }
+
+  void DetachQuietly(const std::u16string& name) {
+    try {
+      Run(u"detach database \"" + name + u"\"", {});
+    } catch (const DatabaseError&) {
+      // The attach error is the one worth reporting.
+    }
+  }
+
+  void ApplyJournalPragmas(std::u16string_view schema) {
+    for (const auto& pragma : JournalPragmas(schema)) Run(pragma, {});
+  }
+
+  // The path of the main database file, as SQLite itself reports it.
+  const std::u16string& MainFile() {
+    if (!main_file_) {
+      const ResultSet list = Run(u"pragma database_list", {});
+      main_file_.emplace();
+      for (const auto& row : list.rows) {
+        if (row.size() >= 3 && std::get_if<std::u16string>(&row[1]) &&
+            std::get<std::u16string>(row[1]) == u"main") {
+          if (const auto* file = std::get_if<std::u16string>(&row[2])) *main_file_ = *file;
+        }
+      }
+    }
+    return *main_file_;
+  }
+
   Handle environment_;
   std::unique_ptr<Handle> connection_;
   std::optional<Link> link_;
   std::u16string dbms_name_;
   std::u16string dbms_version_;
+  bool sqlite_ = false;
+  AttachedDatabases attached_;
+  std::optional<std::u16string> main_file_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "external/sdk/simulator/FleetFile.h"
 
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -46,10 +47,12 @@ class Node {
   }
   std::int32_t Integer(const char* key, std::int32_t fallback) const {
     if (!Has(key)) return fallback;
-    if (!value_[key].is_number_integer()) {
+    const json& v = value_[key];
+    if (!v.is_number_integer() || v.get<std::int64_t>() < INT32_MIN ||
+        v.get<std::int64_t>() > INT32_MAX) {
       Fail("\"" + std::string(key) + "\" deveria ser um número inteiro");
     }
-    return value_[key].get<std::int32_t>();
+    return v.get<std::int32_t>();
   }
   std::int32_t RequiredInteger(const char* key) const {
     if (!Has(key)) Fail("falta \"" + std::string(key) + "\"");
@@ -252,14 +255,16 @@ std::shared_ptr<Fleet> ParseFleet(std::string_view json_text) {
 }
 
 std::shared_ptr<Fleet> LoadFleet(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  const std::string shown(u8.begin(), u8.end());
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FleetFileError("arquivo da frota não encontrado: " + path.string());
+  if (!in) throw FleetFileError("arquivo da frota não encontrado: " + shown);
   std::ostringstream text;
   text << in.rdbuf();
   try {
     return ParseFleet(text.str());
   } catch (const FleetFileError& e) {
-    throw FleetFileError("arquivo da frota " + path.string() + ": " + e.what());
+    throw FleetFileError("arquivo da frota " + shown + ": " + e.what());
   }
 }
 

@@ -114,6 +114,13 @@ TEST(OdbcConnectionStringOf, AddsSettingsToTheConnectionString) {
   }
 }
 
+TEST(MaskPassword, HidesThePasswordWhateverItHolds) {
+  EXPECT_EQ(MaskPassword(u"Driver={FreeTDS};Server=s;UID=u;PWD={a;b}}c};"),
+            u"Driver={FreeTDS};Server=s;UID=u;PWD=****;");
+  EXPECT_EQ(MaskPassword(u"DSN=x;pwd=segredo"), u"DSN=x;pwd=****;");
+  EXPECT_EQ(MaskPassword(u"PWD={segredo"), u"(cadeia de conexão inválida)");
+}
+
 TEST(ChooseSqlServerDriver, PrefersMicrosoftsCurrentDriver) {
   using List = std::vector<std::u16string>;
   EXPECT_EQ(odbc::ChooseSqlServerDriver(List{u"FreeTDS", u"ODBC Driver 17 for SQL Server",

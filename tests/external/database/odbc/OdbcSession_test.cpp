@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "common/Utf.h"
@@ -30,6 +31,7 @@ class OdbcSessionTest : public ::testing::Test {
   void SetUp() override {
     const std::string reason = testing::UseTestOdbcDrivers();
     if (!reason.empty()) GTEST_SKIP() << reason;
+    std::ofstream{dir_.Path() / "app.db"};  // an empty file is an empty database
     connection_.Settings.Protocol = u"odbc";
     connection_.Settings.Database = testing::SqliteOdbcConnectionString(dir_.Path() / "app.db");
   }
@@ -139,7 +141,8 @@ TEST_F(OdbcSessionTest, ConnectionFailuresCarryTheDriverManagersMessage) {
       {u"odbc", u"Driver=NoSuchDriver;Database=x",
        "[01000] [unixODBC][Driver Manager]Can't open lib 'NoSuchDriver'"},
       {u"odbc", u"DSN=NoSuchDsn", "[IM002]"},
-      {u"odbc", u"", "Cadeia de conexão ODBC vazia"},
+      {u"odbc", u"", "Nenhum banco de dados configurado"},
+      {u"ado", u"  ", "Nenhum banco de dados configurado"},
       {u"ado", u"Provider=Microsoft.Jet.OLEDB.4.0", "Provedor OLE DB não suportado"},
   };
   for (const auto& c : cases) {
