@@ -31,6 +31,9 @@ function(quelvar_tests target folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} quelvar_testsupport GTest::gtest_main GTest::gmock)
   quelvar_set_warnings(${target})
+  # Two properties of one value each: the discovery script would split a
+  # list value into separate arguments.
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUELVAR_EXE=$<TARGET_FILE:quelvar>")
+    PROPERTIES ENVIRONMENT "QUELVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "QUELVAR_EXE=set:$<TARGET_FILE:quelvar>")
 endfunction()

@@ -23,15 +23,27 @@ std::string UseTestOdbcDrivers() {
 
 namespace {
 
+// The class and machine of an ELF file: a driver of another architecture
+// (an i386 one installed for Wine, say) cannot be loaded by this process.
+std::string ElfKind(const std::filesystem::path& file) {
+  char header[20] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(header, sizeof(header))) return {};
+  return std::string(header + 4, 1) + std::string(header + 18, 2);
+}
+
 // Where Debian (any architecture) and other distributions put ODBC drivers.
 std::filesystem::path FindDriver(const std::string& file) {
+  const std::string own_kind = ElfKind("/proc/self/exe");
   std::vector<std::filesystem::path> folders = {"/usr/lib/odbc", "/usr/lib64", "/usr/local/lib"};
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
     if (entry.is_directory(error)) folders.push_back(entry.path() / "odbc");
   }
   for (const auto& folder : folders) {
-    if (std::filesystem::exists(folder / file, error)) return folder / file;
+    if (std::filesystem::exists(folder / file, error) && ElfKind(folder / file) == own_kind) {
+      return folder / file;
+    }
   }
   return {};
 }

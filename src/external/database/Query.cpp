@@ -44,14 +44,20 @@ std::int64_t Field::AsInteger() const {
   if (digits.empty()) {
     throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
   }
+  // Accumulated as a negative number, whose range reaches the smallest integer.
   std::int64_t value = 0;
+  const std::int64_t low = std::numeric_limits<std::int64_t>::min();
   for (char16_t c : digits) {
-    if (c < u'0' || c > u'9' || value > (std::numeric_limits<std::int64_t>::max() - 9) / 10) {
+    const int digit = c - u'0';
+    if (c < u'0' || c > u'9' || value < (low + digit) / 10) {
       throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
     }
-    value = value * 10 + (c - u'0');
+    value = value * 10 - digit;
   }
-  return negative ? -value : value;
+  if (negative) return value;
+  if (value == low)
+    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+  return -value;
 }
 
 bool Field::IsNull() const {

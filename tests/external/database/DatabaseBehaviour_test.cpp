@@ -133,6 +133,23 @@ TEST_P(DatabaseBehaviour, ARepeatedStatementTakesNewValuesAlsoAfterAFailure) {
   EXPECT_EQ(Single({u"select count(*) as n from t"}, u"n"), u"301");
 }
 
+// More distinct texts than any cache keeps (one table per clock), used in turns.
+TEST_P(DatabaseBehaviour, ManyDistinctStatementsInTurnsEachReachTheirOwnTable) {
+  constexpr int kTables = 150;
+  for (int t = 0; t < kTables; ++t) Exec({u"create table t" + ToU16(t) + u" (a integer)"});
+  for (int round = 0; round < 3; ++round) {
+    for (int t = 0; t < kTables; ++t) {
+      auto insert = NewQuery({u"insert into t" + ToU16(t) + u" (a) values (:a)"});
+      insert->ParamInteger(u"a", t);
+      insert->ExecSQL();
+    }
+  }
+  for (int t : {0, 77, kTables - 1}) {
+    EXPECT_EQ(Single({u"select count(*) as n from t" + ToU16(t)}, u"n"), u"3");
+    EXPECT_EQ(Single({u"select max(a) - min(a) as d from t" + ToU16(t)}, u"d"), u"0");
+  }
+}
+
 TEST_P(DatabaseBehaviour, EachStatementCommitsOnItsOwn) {
   Exec({u"create table t (a text)"});
   Exec({u"insert into t (a) values ('x')"});

@@ -149,6 +149,56 @@ TEST(FleetFileTest, BadFilesGiveAClearProblem) {
   }
 }
 
+// With a state file, what one run's operations change is there in the next
+// run: employer, employees and templates; records and faults come from the
+// fleet file alone.
+TEST(FleetFileTest, StateFileCarriesChangesToTheNextRun) {
+  testing::TempDir dir;
+  const auto path = dir.Path() / "frota.json";
+  std::ofstream(path) << R"({"estado": "estado.json", "relogios": [
+      {"endereco": "10.0.0.1", "porta": 3000, "versaoFirmware": "5.02", "modeloBiometrico": "FP",
+       "funcionarios": [{"nome": "ANA", "chave": "12345678909", "nomeExibicao": "ANA"}]},
+      {"endereco": "10.0.0.2", "porta": 3000, "versaoFirmware": "5.02"}]})";
+  auto connect = [](RepSdkFactory& factory) {
+    auto rep = factory.Create();
+    rep->DefinirPortaComunicacao(3000);
+    rep->DefinirParametrosComunicacao(u"12345678909", u"10.0.0.1", u"**CHAVEMESTRES**", 0);
+    return rep;
+  };
+  {
+    auto run = SelectSdk(u"simulador", path, u"");
+    ASSERT_EQ(run.problem, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "estado.json"));  // nothing changed yet
+    auto rep = connect(*run.factory);
+    rep->DefinirLocal(u"SALA 1");
+    rep->DefinirEmpregador(u"ACME Ç", u"11222333000181", u"", 1);
+    EXPECT_EQ(rep->EnviarEmpregador(), 0);
+    rep->InicializarListaFuncionarios();
+    EXPECT_EQ(rep->IncluirFuncionariosLista(u"BRUNO", u"52998224725", u"", u"", u"", u"BRUNO", u"",
+                                            false, false),
+              0);
+    EXPECT_EQ(rep->EnviarListaIndividualFuncionarios(), 0);
+    rep->InicializarListaFuncionarios();
+    rep->IncluirCpfFuncionarioListaExclusao(u"12345678909");
+    EXPECT_EQ(rep->EnviarListaExclusaoFuncionarios(), 0);
+    rep->InicializarListaBio();
+    rep->IncluirFuncionarioListaBioDuasDigitais(u"52998224725", u"T1", u"T2");
+    EXPECT_EQ(rep->EnviarListaBioFuncionarios(), 0);
+  }
+  auto next = SelectSdk(u"simulador", path, u"");
+  ASSERT_EQ(next.problem, "");
+  const auto clock =
+      static_cast<SimulatorFactory&>(*next.factory).GetFleet().Find(u"10.0.0.1", 3000);
+  EXPECT_EQ(clock->GetEmployer(), (Employer{1, u"11222333000181", u"", u"ACME Ç", u"SALA 1"}));
+  ASSERT_EQ(clock->Employees().size(), 1u);
+  EXPECT_EQ(clock->Employees()[0].chave, u"52998224725");
+  EXPECT_EQ(clock->TemplatesOf(u"52998224725"), (Templates{u"T1", u"T2"}));
+
+  std::ofstream(dir.Path() / "estado.json") << "{ broken";
+  const auto broken = SelectSdk(u"simulador", path, u"");
+  EXPECT_NE(broken.problem.find("estado da frota"), std::string::npos) << broken.problem;
+}
+
 TEST(SdkSelectionTest, NamesOtherThanTheSimulatorGiveNoComponent) {
   for (const char16_t* name : {u"", u"outro"}) {
     const auto selection = SelectSdk(name, DemoFleet(), u"");

@@ -15,7 +15,7 @@ namespace quelvar::db::sqlite {
 // so preparing each only once per connection is most of their cost.
 class StatementCache {
  public:
-  explicit StatementCache(size_t capacity) : capacity_(capacity) {}
+  explicit StatementCache(size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
   // The statement prepared for `text`, or nullptr.
   sqlite3_stmt* Find(const std::u16string& text);

@@ -29,6 +29,16 @@ Fleet::Clocks() const {
   return {clocks_.begin(), clocks_.end()};
 }
 
+void Fleet::OnChange(std::function<void()> listener) {
+  std::lock_guard lock(change_mutex_);
+  on_change_ = std::move(listener);
+}
+
+void Fleet::Changed() {
+  std::lock_guard lock(change_mutex_);
+  if (on_change_) on_change_();
+}
+
 std::unique_ptr<RepSdk> SimulatorFactory::Create() {
   if (fleet_->CreationFails()) {
     throw SdkError("o componente do relógio não pôde ser criado (simulador sem componente)");

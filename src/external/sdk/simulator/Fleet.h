@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,12 @@ class Fleet {
   std::vector<std::pair<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>>>
   Clocks() const;
 
+  // Called by components after an exchange changed what a clock stores
+  // (employees, employer, templates), so a listener can keep that state
+  // beyond the run. The listener must not throw.
+  void OnChange(std::function<void()> listener);
+  void Changed();
+
   // When set, no component can be created (the SDK is not installed).
   void SetCreationFails(bool falha) { creation_fails_ = falha; }
   bool CreationFails() const { return creation_fails_; }
@@ -36,6 +43,8 @@ class Fleet {
   mutable std::mutex mutex_;
   std::map<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>> clocks_;
   std::atomic<bool> creation_fails_ = false;
+  std::mutex change_mutex_;  // one listener call at a time
+  std::function<void()> on_change_;
 };
 
 // Creates components that reach the clocks of one fleet. The fleet lives as

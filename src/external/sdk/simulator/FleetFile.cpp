@@ -101,6 +101,29 @@ Employee ReadEmployee(const Node& n) {
   return e;
 }
 
+std::vector<Employee> ReadEmployees(const Node& n) {
+  std::vector<Employee> employees;
+  const json& funcionarios = n.Array("funcionarios");
+  for (size_t i = 0; i < funcionarios.size(); ++i) {
+    employees.push_back(
+        ReadEmployee(Node(funcionarios[i], n.Where("funcionarios[" + std::to_string(i) + "]"))));
+  }
+  return employees;
+}
+
+std::vector<std::pair<std::u16string, Templates>> ReadTemplates(const Node& n) {
+  std::vector<std::pair<std::u16string, Templates>> templates;
+  const json& digitais = n.Array("digitais");
+  for (size_t i = 0; i < digitais.size(); ++i) {
+    const Node d(digitais[i], n.Where("digitais[" + std::to_string(i) + "]"));
+    d.OnlyKeys({"chave", "dig1", "dig2"});
+    Templates t{d.Text("dig1"), d.Text("dig2")};
+    if (t.primeiro.empty() && t.segundo.empty()) d.Fail("sem \"dig1\" nem \"dig2\"");
+    templates.emplace_back(d.RequiredText("chave"), std::move(t));
+  }
+  return templates;
+}
+
 Faults ReadFaults(const Node& n) {
   n.OnlyKeys({"semResposta", "recusaCpf", "codigoRecusaCpf", "pollsTrabalhando", "coletaPresa",
               "statusPorNsr", "status3NoUltimo", "atrasoMs", "bioOcupado"});
@@ -209,26 +232,117 @@ void ReadClock(const Node& n, Fleet& fleet) {
       }
     }
   }
-  const json& funcionarios = n.Array("funcionarios");
-  for (size_t i = 0; i < funcionarios.size(); ++i) {
-    clock->PutEmployee(
-        ReadEmployee(Node(funcionarios[i], n.Where("funcionarios[" + std::to_string(i) + "]"))));
-  }
-  const json& digitais = n.Array("digitais");
-  for (size_t i = 0; i < digitais.size(); ++i) {
-    const Node d(digitais[i], n.Where("digitais[" + std::to_string(i) + "]"));
-    d.OnlyKeys({"chave", "dig1", "dig2"});
-    Templates t{d.Text("dig1"), d.Text("dig2")};
-    if (t.primeiro.empty() && t.segundo.empty()) d.Fail("sem \"dig1\" nem \"dig2\"");
-    clock->SetTemplates(d.RequiredText("chave"), std::move(t));
-  }
+  for (auto& e : ReadEmployees(n)) clock->PutEmployee(std::move(e));
+  clock->ReplaceTemplates(ReadTemplates(n));
   if (n.Has("falhas")) clock->SetFaults(ReadFaults(Node(n.At("falhas"), n.Where("falhas"))));
   if (n.Has("registros")) ReadRecords(Node(n.At("registros"), n.Where("registros")), *clock);
 }
 
+std::string Shown(const std::filesystem::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::string Utf8(const std::u16string& text) {
+  return Utf16ToUtf8(text);
+}
+
+// What the exchanges of a run may change, by clock: the state file.
+json StateOf(const Fleet& fleet) {
+  json relogios = json::array();
+  for (const auto& [where, clock] : fleet.Clocks()) {
+    const Employer employer = clock->GetEmployer();
+    json funcionarios = json::array();
+    for (const auto& e : clock->Employees()) {
+      funcionarios.push_back({{"nome", Utf8(e.nome)},
+                              {"chave", Utf8(e.chave)},
+                              {"nomeExibicao", Utf8(e.nome_exibicao)},
+                              {"senha", Utf8(e.senha)},
+                              {"verificarBiometria", e.verificar_biometria},
+                              {"cartaoBarras", Utf8(e.cartao_barras)},
+                              {"cartaoProx", Utf8(e.cartao_prox)},
+                              {"teclado", Utf8(e.teclado)}});
+    }
+    json digitais = json::array();
+    for (const auto& [chave, t] : clock->TemplateList()) {
+      digitais.push_back(
+          {{"chave", Utf8(chave)}, {"dig1", Utf8(t.primeiro)}, {"dig2", Utf8(t.segundo)}});
+    }
+    relogios.push_back({{"endereco", Utf8(where.first)},
+                        {"porta", where.second},
+                        {"empregador",
+                         {{"tipo", employer.tipo},
+                          {"documento", Utf8(employer.documento)},
+                          {"cei", Utf8(employer.cei)},
+                          {"razaoSocial", Utf8(employer.razao_social)},
+                          {"local", Utf8(employer.local)}}},
+                        {"funcionarios", std::move(funcionarios)},
+                        {"digitais", std::move(digitais)}});
+  }
+  return {{"relogios", std::move(relogios)}};
+}
+
+// Writes the whole state to a temporary file first, so a run that stops
+// half-way leaves the previous state, never half of one.
+void SaveState(const Fleet& fleet, const std::filesystem::path& path) noexcept {
+  try {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << StateOf(fleet).dump(2) << "\n";
+      if (!out.flush()) return;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+      std::filesystem::remove(path, error);
+      std::filesystem::rename(temporary, path, error);
+    }
+  } catch (...) {
+    // The clock took the data; a state that cannot be kept only means the
+    // next run starts from the fleet file again.
+  }
+}
+
+// Puts a saved state over the clocks of the fleet file; clocks the fleet
+// file no longer has are left out.
+void ApplyState(const json& document, Fleet& fleet) {
+  const Node root(document, "estado");
+  root.OnlyKeys({"relogios"});
+  const json& relogios = root.Array("relogios");
+  for (size_t i = 0; i < relogios.size(); ++i) {
+    const Node n(relogios[i], "estado.relogios[" + std::to_string(i) + "]");
+    n.OnlyKeys({"endereco", "porta", "empregador", "funcionarios", "digitais"});
+    const auto clock = fleet.Find(n.RequiredText("endereco"), n.RequiredInteger("porta"));
+    if (!clock) continue;
+    if (n.Has("empregador")) {
+      clock->SetEmployer(ReadEmployer(Node(n.At("empregador"), n.Where("empregador"))));
+    }
+    clock->ReplaceEmployees(ReadEmployees(n));
+    clock->ReplaceTemplates(ReadTemplates(n));
+  }
+}
+
+void KeepState(Fleet& fleet, const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+      ApplyState(json::parse(text.str()), fleet);
+    } catch (const json::exception& e) {
+      throw FleetFileError("estado da frota " + Shown(path) + ": JSON inválido: " + e.what());
+    } catch (const FleetFileError& e) {
+      throw FleetFileError("estado da frota " + Shown(path) + ": " + e.what());
+    }
+  }
+  fleet.OnChange([&fleet, path] { SaveState(fleet, path); });
+}
+
 }  // namespace
 
-std::shared_ptr<Fleet> ParseFleet(std::string_view json_text) {
+std::shared_ptr<Fleet> ParseFleet(std::string_view json_text, const std::filesystem::path& folder) {
   json document;
   try {
     document = json::parse(json_text);
@@ -237,7 +351,7 @@ std::shared_ptr<Fleet> ParseFleet(std::string_view json_text) {
   }
   auto fleet = std::make_shared<Fleet>();
   const Node root(document, "frota");
-  root.OnlyKeys({"componenteIndisponivel", "relogios"});
+  root.OnlyKeys({"componenteIndisponivel", "relogios", "estado"});
   fleet->SetCreationFails(root.Flag("componenteIndisponivel", false));
   const json& relogios = root.Array("relogios");
   for (size_t i = 0; i < relogios.size(); ++i) {
@@ -251,18 +365,22 @@ std::shared_ptr<Fleet> ParseFleet(std::string_view json_text) {
     }
     ReadClock(Node(relogios[i], where), *fleet);
   }
+  if (root.Has("estado")) {
+    const std::filesystem::path estado(root.Text("estado"));
+    if (estado.empty()) root.Fail("\"estado\" vazio");
+    KeepState(*fleet, estado.is_absolute() ? estado : folder / estado);
+  }
   return fleet;
 }
 
 std::shared_ptr<Fleet> LoadFleet(const std::filesystem::path& path) {
-  const std::u8string u8 = path.u8string();
-  const std::string shown(u8.begin(), u8.end());
+  const std::string shown = Shown(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FleetFileError("arquivo da frota não encontrado: " + shown);
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return ParseFleet(text.str());
+    return ParseFleet(text.str(), path.parent_path());
   } catch (const FleetFileError& e) {
     throw FleetFileError("arquivo da frota " + shown + ": " + e.what());
   }

@@ -19,8 +19,10 @@ class FleetFileError : public std::runtime_error {
 
 // Builds a fleet from the JSON text of a fleet file (keys in
 // docs/fleet-file.md). Unknown keys are errors, so a misspelt fault does not
-// pass silently. Throws FleetFileError.
-std::shared_ptr<Fleet> ParseFleet(std::string_view json_text);
+// pass silently. A relative state file is taken from `folder`. Throws
+// FleetFileError.
+std::shared_ptr<Fleet> ParseFleet(std::string_view json_text,
+                                  const std::filesystem::path& folder = {});
 
 // Reads and parses the fleet file at `path`. Throws FleetFileError.
 std::shared_ptr<Fleet> LoadFleet(const std::filesystem::path& path);

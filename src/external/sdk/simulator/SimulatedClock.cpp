@@ -179,6 +179,11 @@ bool SimulatedClock::RemoveEmployee(std::u16string_view chave) {
   return std::erase_if(employees_, [&](const Employee& e) { return e.chave == chave; }) > 0;
 }
 
+void SimulatedClock::ReplaceEmployees(std::vector<Employee> employees) {
+  std::lock_guard lock(mutex_);
+  employees_ = std::move(employees);
+}
+
 void SimulatedClock::SetCapacity(std::int32_t capacidade) {
   std::lock_guard lock(mutex_);
   capacidade_ = capacidade;
@@ -243,6 +248,11 @@ void SimulatedClock::SetTemplates(std::u16string chave, Templates templates) {
     }
   }
   templates_.emplace_back(std::move(chave), std::move(templates));
+}
+
+void SimulatedClock::ReplaceTemplates(std::vector<std::pair<std::u16string, Templates>> templates) {
+  std::lock_guard lock(mutex_);
+  templates_ = std::move(templates);
 }
 
 bool SimulatedClock::RemoveTemplates(std::u16string_view chave) {

@@ -99,6 +99,7 @@ class SimulatedClock {
   std::optional<Employee> FindEmployee(std::u16string_view chave) const;
   void PutEmployee(Employee employee);
   bool RemoveEmployee(std::u16string_view chave);
+  void ReplaceEmployees(std::vector<Employee> employees);
   void SetCapacity(std::int32_t capacidade);
   // The code for taking `candidate` into a list to send to this clock.
   std::int32_t CheckEmployee(const Employee& candidate, const std::vector<Employee>& pending) const;
@@ -116,6 +117,7 @@ class SimulatedClock {
   std::optional<Templates> TemplatesOf(std::u16string_view chave) const;
   void SetTemplates(std::u16string chave, Templates templates);
   bool RemoveTemplates(std::u16string_view chave);
+  void ReplaceTemplates(std::vector<std::pair<std::u16string, Templates>> templates);
 
  private:
   std::int32_t LastNsrLocked() const;

@@ -108,6 +108,7 @@ std::int32_t SimulatedRepSdk::EnviarEmpregador() {
   Employer employer = *empregador_;
   employer.local = local_ ? *local_ : clock->GetEmployer().local;
   clock->SetEmployer(std::move(employer));
+  fleet_->Changed();
   return 0;
 }
 
@@ -195,6 +196,7 @@ std::int32_t SimulatedRepSdk::EnviarListaIndividualFuncionarios() {
   const auto clock = Conecta(codigo);
   if (!clock) return codigo;
   for (const auto& e : inclusao_) clock->PutEmployee(e);
+  fleet_->Changed();
   return 0;
 }
 
@@ -207,6 +209,7 @@ std::int32_t SimulatedRepSdk::EnviarListaExclusaoFuncionarios() {
     clock->RemoveEmployee(chave);
     clock->RemoveTemplates(chave);
   }
+  fleet_->Changed();
   return 0;
 }
 
@@ -290,6 +293,7 @@ std::int32_t SimulatedRepSdk::EnviarListaBioExclusao() {
   if (!clock) return codigo;
   if (Ocupado(*clock)) return kAguardando;
   for (const auto& entry : bio_) clock->RemoveTemplates(entry.cpf);
+  fleet_->Changed();
   return 0;
 }
 
@@ -304,6 +308,7 @@ std::int32_t SimulatedRepSdk::EnviarListaBioFuncionarios() {
       clock->SetTemplates(entry.cpf, entry.templates);
     }
   }
+  fleet_->Changed();
   return 0;
 }
 

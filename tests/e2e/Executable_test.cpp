@@ -1,0 +1,185 @@
+// The real executable on workspaces made by the workspace script.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/HostTestSupport.h"
+#include "support/TempDir.h"
+#include "support/Workspace.h"
+
+namespace quelvar {
+namespace {
+
+using namespace std::chrono_literals;
+
+#ifndef _WIN32
+
+std::filesystem::path Executable() {
+  const char* exe = std::getenv("QUELVAR_EXE");
+  if (!exe || !*exe) throw std::runtime_error("QUELVAR_EXE is not set");
+  return exe;
+}
+
+// Starts the executable with its output in a file; returns its process id.
+pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& output) {
+  const std::string exe = Executable().string();
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, or -1 when the process did not end within the time.
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct RunResult {
+  int status;
+  std::vector<std::string> lines;  // output lines, without the time of log lines
+};
+
+RunResult RunOnce(const std::filesystem::path& dir) {
+  const auto output = dir / "saida.txt";
+  const int status = WaitFor(Start({"--once", "--dir", dir.string()}, output), 120s);
+  std::istringstream text(testing::ReadText(output));
+  RunResult run{status, {}};
+  for (std::string line; std::getline(text, line);) {
+    const size_t dash = line.find(" - ");
+    run.lines.push_back(dash == 12 ? line.substr(dash + 3) : line);
+  }
+  return run;
+}
+
+std::vector<std::string> StartingWith(const std::vector<std::string>& lines,
+                                      const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.starts_with(prefix)) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(Executable, OnceOnTheDemoWorkspaceVisitsEveryActiveClockAndEndsSynchronised) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const RunResult run = RunOnce(dir.Path());
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(StartingWith(run.lines, "Verificando: "),
+            (std::vector<std::string>{"Verificando: 00014003750012345 - Recepção",
+                                      "Verificando: 00014003750012346 - Portaria",
+                                      "Verificando: 00014003750012347 - Galpão",
+                                      "Verificando: 00014003750012348 - Escritório"}));
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "Tudo sincronizado");
+
+  // debug=1: the day's file holds every log line (not the view's empty
+  // lines), each ended by CR LF.
+  std::vector<std::filesystem::path> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    if (entry.path().filename().string().starts_with("log_")) logs.push_back(entry.path());
+  }
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string file = testing::ReadText(logs[0]);
+  std::vector<std::string> file_lines;
+  for (size_t start = 0, end; (end = file.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    file_lines.push_back(file.substr(start + 15, end - start - 15));
+  }
+  EXPECT_TRUE(file.ends_with("\r\n"));
+  std::vector<std::string> logged;
+  for (const auto& line : run.lines) {
+    if (!line.empty()) logged.push_back(line);
+  }
+  EXPECT_EQ(file_lines, logged);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* prepare;  // shell command run in the workspace before the pass
+  const char* last_line_prefix;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+  return out << c.name;
+}
+
+class ExecutableFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ExecutableFailure, OnceExitsWithOne) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const std::string command =
+      "cd '" + dir.Path().string() + "' && " + GetParam().prepare + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const RunResult run = RunOnce(dir.Path());
+  EXPECT_EQ(run.status, 1);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_TRUE(run.lines.back().starts_with(GetParam().last_line_prefix)) << run.lines.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecutableFailure,
+    ::testing::Values(FailureCase{"NoDatabase", "rm aplicacao.db",
+                                  "Falha ao conectar no banco de dados. Mensagem: "},
+                      FailureCase{"NoSettings", "rm SISTEMA.INI",
+                                  "Falha ao conectar no banco de dados. Mensagem: "},
+                      FailureCase{"NoClockList", "sqlite3 aplicacao.db 'drop table tbrep'",
+                                  "EXCEÇÃO: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Executable, WithoutOnceRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const auto output = dir.Path() / "saida.txt";
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t pid = Start({"--dir", dir.Path().string()}, output);
+
+  bool synchronised = false;
+  while (!synchronised && std::chrono::steady_clock::now() - started < 60s) {
+    std::this_thread::sleep_for(50ms);
+    synchronised = testing::ReadText(output).find("Tudo sincronizado") != std::string::npos;
+  }
+  const auto first_pass = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(synchronised) << testing::ReadText(output);
+  EXPECT_GE(first_pass, 4500ms);
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(pid, 10s), 0);
+}
+
+#endif
+
+}  // namespace
+}  // namespace quelvar

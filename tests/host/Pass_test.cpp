@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "external/database/DatabaseError.h"
+#include "external/database/Query.h"
+#include "host/HostTestSupport.h"
+#include "support/Workspace.h"
+
+namespace quelvar::host {
+namespace {
+
+using testing::LocalMoment;
+
+// A main window over a demo workspace (SQLite databases made by the
+// workspace script) and a connection of the test's own to look at them.
+struct PassFixture : testing::MainWindowFixture {
+  PassFixture() : MainWindowFixture("") {
+    testing::MakeWorkspace(dir.Path());
+    banco.Settings.Protocol = u"sqlite";
+    banco.Settings.Database = (dir.Path() / "aplicacao.db").u16string();
+    banco.Connect();
+    fmMain->FormCreate();
+  }
+
+  void Exec(std::u16string sql) {
+    db::Query query(banco);
+    query.SQL.Add(std::move(sql));
+    query.ExecSQL();
+  }
+
+  // The clock registry rows of the test, in insertion order.
+  void ReplaceClocks(const std::vector<std::u16string>& values) {
+    Exec(u"delete from tbrep");
+    for (const auto& row : values) {
+      Exec(
+          u"insert into tbrep (idrep, descricao, idempresa, idunidade, ip, portaip, "
+          u"modeloequipamento, ativo, comunicalocal) values " +
+          row);
+    }
+  }
+
+  // The log view without the time of each line.
+  std::vector<std::string> View() const {
+    std::vector<std::string> lines;
+    for (const auto& line : fmMain->Memo1.Lines()) {
+      lines.push_back(line.empty() ? "" : Utf16ToUtf8(line.substr(line.find(u" - ") + 3)));
+    }
+    return lines;
+  }
+
+  std::vector<std::string> Matching(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& line : View()) {
+      if (line.starts_with(prefix)) found.push_back(line);
+    }
+    return found;
+  }
+
+  db::Connection banco;
+};
+
+TEST(Pass, NoClockRowsLogsOnlyTudoSincronizadoInAClearedView) {
+  PassFixture f;
+  f.Exec(u"update tbrep set ativo = 'N'");
+  f.fmMain->Memo1.Add(u"linha da passagem anterior");
+  f.fmMain->Panel1.Set(u"Verificando: antigo");
+  f.fmMain->ExecutaPassagem();
+  EXPECT_EQ(f.View(), std::vector<std::string>{"Tudo sincronizado"});
+  EXPECT_EQ(f.fmMain->Panel1.Get(), u"");
+  EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+  EXPECT_FALSE(f.fmMain->ConexaoBD().Connected());
+}
+
+TEST(Pass, EveryListedClockGetsOneTurnInDatabaseOrder) {
+  PassFixture f;
+  f.ReplaceClocks({
+      u"('00000000000000030', 'Terceiro', 1, 1, '10.0.0.3', 3000, 'QUELVAR671', 'S', 'N')",
+      u"('00000000000000099', 'Outro modelo', 1, 1, '10.0.0.9', 3000, 'OUTRO', 'S', 'N')",
+      // Without description, and registered with trailing blanks.
+      u"('00000000000000010  ', null, 1, 1, '10.0.0.1', 3000, 'QUELVAR671', 'S', 'N')",
+      u"('00000000000000098', 'Inativo', 1, 1, '10.0.0.8', 3000, 'QUELVAR671', 'N', 'N')",
+      u"('00000000000000097', 'Local', 1, 1, '10.0.0.7', 3000, 'QUELVAR671', 'S', 'S')",
+      u"('00000000000000020', 'Segundo', 2, 3, '10.0.0.2', 3001, 'QUELVAR671', 'S', 'N')",
+  });
+  std::vector<std::u16string> status_seen;
+  f.fmMain->Panel1.OnChange([&](const std::u16string& text) { status_seen.push_back(text); });
+  std::vector<collect::ClockRow> rows_seen;
+  f.fmMain->Memo1.OnAdd([&](const std::u16string& line) {
+    if (line.find(u" - Verificando: ") != std::u16string::npos) {
+      rows_seen.push_back(f.fmMain->Turno().row);
+    }
+  });
+  f.fmMain->ExecutaPassagem();
+
+  EXPECT_EQ(f.Matching("Verificando: "),
+            (std::vector<std::string>{"Verificando: 00000000000000030 - Terceiro",
+                                      "Verificando: 00000000000000010   - ",
+                                      "Verificando: 00000000000000020 - Segundo"}));
+  ASSERT_FALSE(f.View().empty());
+  EXPECT_EQ(f.View().back(), "Tudo sincronizado");
+  const auto view = f.View();
+  EXPECT_EQ(std::count(view.begin(), view.end(), std::string()), 6)
+      << "two empty view lines per clock";
+  EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+  ASSERT_FALSE(status_seen.empty());
+  EXPECT_EQ(status_seen.front(), u"Verificando: 00000000000000030 - Terceiro");
+  EXPECT_EQ(status_seen.back(), u"");
+
+  // Each turn works on a snapshot of its row, as read.
+  ASSERT_EQ(rows_seen.size(), 3u);
+  EXPECT_EQ(rows_seen[1].idrep, u"00000000000000010  ");
+  EXPECT_EQ(rows_seen[1].descricao, u"");
+  EXPECT_EQ(rows_seen[2].idempresa, 2);
+  EXPECT_EQ(rows_seen[2].idunidade, 3);
+  EXPECT_EQ(rows_seen[2].ip, u"10.0.0.2");
+  EXPECT_EQ(rows_seen[2].portaip, 3001);
+  EXPECT_EQ(f.fmMain->Turno().vlidrep, u"00000000000000020");
+  // One message step per clock, so the window shows each new status.
+  EXPECT_GE(f.app.message_steps, 3);
+}
+
+TEST(Pass, ConnectionFailureKeepsTheViewAndAddsTheDriversMessage) {
+  PassFixture f;
+  f.fmMain->ExecutaPassagem();
+  const auto before = f.fmMain->Memo1.Lines();
+  ASSERT_FALSE(before.empty());
+
+  const auto missing = f.dir.Path() / "sem-pasta" / "aplicacao.db";
+  testing::WriteText(f.dir.Path() / "SISTEMA.INI",
+                     "[config]\nProtocol=sqlite\nDatabase=" + missing.string() + "\n");
+  std::string driver_message;
+  try {
+    db::Connection direct;
+    direct.Settings.Protocol = u"sqlite";
+    direct.Settings.Database = missing.u16string();
+    direct.Connect();
+  } catch (const db::DatabaseError& e) {
+    driver_message = e.what();
+  }
+  ASSERT_FALSE(driver_message.empty());
+
+  f.fmMain->Panel1.Set(u"último");
+  f.fmMain->ExecutaPassagem();
+  auto after = f.fmMain->Memo1.Lines();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  EXPECT_EQ(f.View().back(), "Falha ao conectar no banco de dados. Mensagem: " + driver_message);
+  EXPECT_EQ(f.fmMain->Panel1.Get(), u"último");
+  EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kFalhaConexao);
+  EXPECT_TRUE(f.fmMain->Timer1.Enabled());
+}
+
+TEST(Pass, FailingClockListEndsThePassWithExcecao) {
+  PassFixture f;
+  f.Exec(u"drop table tbrep");
+  f.fmMain->Timer1.Tag = 10;
+  f.fmMain->Timer1Timer(f.fmMain->Timer1);
+  ASSERT_FALSE(f.View().empty());
+  EXPECT_TRUE(f.View().back().starts_with("EXCEÇÃO: ")) << f.View().back();
+  EXPECT_NE(f.View().back().find("tbrep"), std::string::npos) << f.View().back();
+  EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kExcecao);
+  EXPECT_TRUE(f.fmMain->Timer1.Enabled());
+  EXPECT_EQ(f.fmMain->Timer1.Tag, 0);
+
+  // The next pass starts over with a fresh connection.
+  f.Exec(
+      u"create table tbrep (idempresa integer, idunidade integer, idrep text, descricao text, "
+      u"ip text, portaip integer, modeloequipamento text, ativo text, comunicalocal text)");
+  f.fmMain->ExecutaPassagem();
+  EXPECT_EQ(f.View(), std::vector<std::string>{"Tudo sincronizado"});
+}
+
+TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheCurrentClockOnly) {
+  PassFixture f;
+  f.SetTime(LocalMoment(2024, 7, 5, 10, 0, 0));
+  f.fmMain->ConexaoBD().Settings = f.banco.Settings;
+  f.fmMain->ConexaoBD().Connect();
+  f.fmMain->Turno().row.idrep = u"00014003750012346";
+
+  const auto read = [&f](const std::u16string& idrep) {
+    db::Query query(f.banco);
+    query.SQL.Add(
+        u"select ultimostatus, dhultimostatus, ultimostatus is null as nulo from tbrep "
+        u"where idrep = :pidrep");
+    query.ParamText(u"pidrep", idrep);
+    query.Open();
+    return std::vector<std::u16string>{query.FieldByName(u"ultimostatus").AsString(),
+                                       query.FieldByName(u"dhultimostatus").AsString(),
+                                       query.FieldByName(u"nulo").AsString()};
+  };
+  for (const std::u16string status : {u"Coleta", u"", u"Envio funcionários"}) {
+    f.Exec(u"update tbrep set dhultimostatus = '2000-01-01 00:00:00'");
+    f.fmMain->AtualizaStatus(status);
+    const auto row = read(u"00014003750012346");
+    EXPECT_EQ(row[0], status);
+    EXPECT_EQ(row[2], u"0") << "the empty text is stored as text, not as null";
+    // The database's clock, not the (virtual) clock of the window.
+    EXPECT_GT(row[1], u"2020-") << Utf16ToUtf8(row[1]);
+  }
+  EXPECT_EQ(read(u"00014003750012345")[1], u"2000-01-01 00:00:00");
+  EXPECT_EQ(read(u"00014003750012345")[2], u"1");
+
+  f.fmMain->ConexaoBD().Disconnect();
+  EXPECT_THROW(f.fmMain->AtualizaStatus(u"Coleta"), db::DatabaseError);
+}
+
+}  // namespace
+}  // namespace quelvar::host
