@@ -1,38 +1,22 @@
 #include "clock/RegistroDigital.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "clock/LeTag.h"
 
 namespace quelvar::clock {
-namespace {
 
-size_t Ocorrencias(std::u16string_view texto, std::u16string_view procurado) {
-  size_t total = 0;
-  for (size_t p = texto.find(procurado); p != std::u16string_view::npos;
-       p = texto.find(procurado, p + 1)) {
-    ++total;
-  }
-  return total;
-}
-
-std::u16string Minusculas(std::u16string_view texto) {
-  std::u16string copia(texto);
-  for (auto& c : copia) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return copia;
-}
-
-}  // namespace
+using namespace std::string_view_literals;
 
 std::string ProblemaRegistroDigital(std::u16string_view linha) {
   if (!linha.starts_with(u"<digital>") || !linha.ends_with(u"</digital>")) {
     return "not a template record: it must begin with <digital> and end with </digital>";
   }
-  const std::u16string minusculas = Minusculas(linha);
-  if (Ocorrencias(minusculas, u"<digital>") != 1 || Ocorrencias(minusculas, u"</digital>") != 1) {
-    return "more than one template record on one line";
+  // The record read by name must be the whole line: a closing tag in any
+  // case before the end would cut it short or leave a second record behind.
+  if (LeTag(linha, u"digital").size() != linha.size() - u"<digital></digital>"sv.size()) {
+    return "a </digital> tag before the end of the line: one record per line";
   }
   if (linha.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return "a line break inside the record";
