@@ -57,3 +57,17 @@ insert into tbenviorep_00014003750012346 (pis, enviar, estanorep, repcolaborador
   ('12034445556', 'S', 'N', 'N', 'N', 'N'),    -- Daniel: nothing to do here
   ('12038889990', 'S', 'N', 'S', 'N', 'N'),    -- Leandro: insert the clock refuses
   ('12040001117', 'S', 'N', 'S', 'N', 'N');    -- a PIS of company 2 only: not sent
+
+-- Escritório answers with another serial, so it is never sent anything: its
+-- pending row stays pending.
+create table if not exists tbenviorep_00014003750012348 (
+  pis varchar(14) not null primary key,
+  enviar varchar(1),
+  estanorep varchar(1),
+  repcolaborador varchar(1),
+  filtrorep varchar(1),
+  gruporep varchar(1)
+);
+
+insert into tbenviorep_00014003750012348 (pis, enviar, estanorep, repcolaborador, filtrorep, gruporep) values
+  ('12040001117', 'S', 'S', 'S', 'N', 'N');    -- Helena: change, never delivered here

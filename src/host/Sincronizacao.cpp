@@ -5,6 +5,7 @@
 #include "common/Utf.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
+#include "staff/EnviaColaboradores.h"
 
 namespace quelvar::host {
 
@@ -69,6 +70,8 @@ void TfmMain::SincronizaRelogios() {
     //      employee changes.
     // Both handle and log their own failures; the pass goes on either way.
     // ---------------------------------------------------------------------
+    // Queued employee changes go only to a clock that answered in this pass.
+    if (turno_.Comunicando) staff::EnviaColaboradores(*this);
 
     qyRelogios.Next();
     // To the view only: the file keeps the lines of the clocks without gaps.

@@ -28,6 +28,9 @@ enum class ResultadoPassagem {
 // daily file), the status line (Panel1) and the timer that starts the passes
 // over all clocks. One thread runs it; clock windows report to it.
 class TfmMain : public ui::Window, public collect::PassHost {
+  // First, so that the queries below are built on it.
+  db::Connection conexao_;
+
  public:
   // REQUIRES: app outlives the window. `pasta_aplicacao` holds SISTEMA.INI and
   // the log files.
@@ -37,6 +40,9 @@ class TfmMain : public ui::Window, public collect::PassHost {
   ui::TextList Memo1;
   ui::Caption Panel1;
   ui::Timer Timer1;
+  // The clock list, and the statements without result of the window.
+  db::Query qyRelogios{conexao_};
+  db::Query qyExecSQL{conexao_};
 
   // Start-up: clears the view and the status line, opens the settings file,
   // seeds the tick counter with `temposinc` and reads the operator CPF.
@@ -83,10 +89,6 @@ class TfmMain : public ui::Window, public collect::PassHost {
   std::u16string vl_cpf_;
   collect::ClockTurn turno_;
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
-
-  db::Connection conexao_;
-  db::Query qyRelogios{conexao_};
-  db::Query qyExecSQL{conexao_};
 
   // Created at the first pass from the settings and kept for the run, so the
   // simulated clocks keep their state from pass to pass.

@@ -75,10 +75,15 @@ inline std::vector<std::u16string> Coluna(db::Connection& conexao, const std::u1
 // employee synchronisation reads and writes.
 class StaffHost : public collect::PassHost {
  public:
-  StaffHost(const std::filesystem::path& pasta, sdk::RepSdkFactory& sdk) : sdk_(sdk) {
-    // An empty file is an empty database; the backend opens, never creates.
-    std::ofstream{pasta / "halvoret_afd.db"};
-    std::ofstream{pasta / "aplicacao.db"};
+  // With `esquema`, both databases are created empty in `pasta` with the
+  // tables below; without, the databases already there are used as they are.
+  StaffHost(const std::filesystem::path& pasta, sdk::RepSdkFactory& sdk, bool esquema = true)
+      : sdk_(sdk) {
+    if (esquema) {
+      // An empty file is an empty database; the backend opens, never creates.
+      std::ofstream{pasta / "halvoret_afd.db"};
+      std::ofstream{pasta / "aplicacao.db"};
+    }
     afd.Settings.Protocol = u"sqlite";
     afd.Settings.Database = (pasta / "halvoret_afd.db").u16string();
     afd.Connect();
@@ -94,6 +99,7 @@ class StaffHost : public collect::PassHost {
                  .portaip = 3000};
     turno.vlidrep = turno.row.idrep;
     turno.Comunicando = true;
+    if (!esquema) return;
 
     for (const char16_t* sql : {
              u"create table tbcolaborador (idempresa integer, idunidade integer, "
