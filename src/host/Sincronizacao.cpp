@@ -2,6 +2,7 @@
 #include <chrono>
 #include <exception>
 
+#include "collect/ColetaRelogio.h"
 #include "common/Utf.h"
 #include "host/ListaRelogios.h"
 #include "host/Settings.h"
@@ -71,6 +72,7 @@ void TfmMain::SincronizaRelogios() {
     //      employee changes.
     // Both handle and log their own failures; the pass goes on either way.
     // ---------------------------------------------------------------------
+    collect::ColetaRelogio(*this);
     // Queued employee changes go only to a clock that answered in this pass.
     if (turno_.Comunicando) staff::EnviaColaboradores(*this);
 
