@@ -34,6 +34,10 @@ std::u16string AnchoredDatabase(const std::u16string& database,
 }  // namespace
 
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
+  return ReadConnectionConfig(ini, ini.Path().parent_path());
+}
+
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
   ConnectionConfig config;
   config.ModoDebug = ini.ReadInteger(kSecaoConfig, u"debug", 0) != 0;
   config.conexao.HostName = ini.ReadString(kSecaoConfig, u"HostName", u"");
@@ -42,7 +46,7 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
   config.conexao.Password = DecodeBase64Text(ini.ReadString(kSecaoConfig, u"Password", u""));
   config.conexao.Protocol = ini.ReadString(kSecaoConfig, u"Protocol", u"ado");
   if (IsSqlite(config.conexao.Protocol)) {
-    config.conexao.Database = AnchoredDatabase(config.conexao.Database, ini.Path().parent_path());
+    config.conexao.Database = AnchoredDatabase(config.conexao.Database, folder);
   }
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");

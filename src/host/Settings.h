@@ -34,6 +34,8 @@ struct ConnectionConfig {
 // the settings file, as the fleet file does; every other value goes to the
 // connection as written (the password after its Base64 decoding).
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
+// The same, with relative database files counted from `folder`.
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder);
 
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
