@@ -44,8 +44,8 @@ class TfmMain : public ui::Window, public collect::PassHost {
   db::Query qyRelogios{conexao_};
   db::Query qyExecSQL{conexao_};
 
-  // Start-up: clears the view and the status line, seeds the tick counter with `temposinc` and
-  // reads the operator CPF.
+  // Start-up: clears the view and the status line, seeds the tick counter
+  // with `temposinc` and reads the operator CPF.
   void FormCreate();
   // One timer tick: counts, and runs a pass once `temposinc` ticks are done.
   void Timer1Timer(ui::Timer& sender);
