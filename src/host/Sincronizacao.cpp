@@ -17,7 +17,7 @@ void TfmMain::Timer1Timer(ui::Timer& sender) {
     sender.SetInterval(std::chrono::milliseconds(60000));
   }
   sender.Tag = sender.Tag + 1;
-  if (sender.Tag < ReadTempoSinc(*ArquivoIni)) return;
+  if (sender.Tag < ReadTempoSinc(ArquivoIni)) return;
   ExecutaPassagem();
 }
 

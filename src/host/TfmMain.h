@@ -44,8 +44,8 @@ class TfmMain : public ui::Window, public collect::PassHost {
   db::Query qyRelogios{conexao_};
   db::Query qyExecSQL{conexao_};
 
-  // Start-up: clears the view and the status line, opens the settings file,
-  // seeds the tick counter with `temposinc` and reads the operator CPF.
+  // Start-up: clears the view and the status line, seeds the tick counter with `temposinc` and
+  // reads the operator CPF.
   void FormCreate();
   // One timer tick: counts, and runs a pass once `temposinc` ticks are done.
   void Timer1Timer(ui::Timer& sender);
@@ -83,7 +83,8 @@ class TfmMain : public ui::Window, public collect::PassHost {
 
   ui::Application& app_;
   std::filesystem::path pasta_aplicacao_;
-  std::unique_ptr<ProfileFile> ArquivoIni;
+  // Kept for the run; every read goes to the file again.
+  ProfileFile ArquivoIni;
   bool modo_debug_ = false;
   std::u16string banco_afd_;
   std::u16string vl_cpf_;
