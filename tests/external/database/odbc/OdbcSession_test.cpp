@@ -9,6 +9,7 @@
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
+#include "external/database/odbc/OdbcDrivers.h"
 #include "support/OdbcTestDrivers.h"
 #include "support/TempDir.h"
 
@@ -157,6 +158,18 @@ TEST_F(OdbcSessionTest, ConnectionFailuresCarryTheDriverManagersMessage) {
     }
     EXPECT_FALSE(connection.Connected());
   }
+}
+
+TEST_F(OdbcSessionTest, OleDbStringsGetAnInstalledDriverUnlessOneIsNamed) {
+  // The test's own registration holds SQLite3 and FreeTDS, no Microsoft driver.
+  ConnectionSettings settings;
+  settings.Protocol = u"ado";
+  EXPECT_EQ(odbc::DriverFor(settings), u"FreeTDS");
+  settings.DriverODBC = u"SQLite3";
+  EXPECT_EQ(odbc::DriverFor(settings), u"SQLite3");
+  settings.Protocol = u"odbc";
+  settings.DriverODBC.clear();
+  EXPECT_EQ(odbc::DriverFor(settings), u"");
 }
 
 // Against a real SQL Server, when one is given.
