@@ -139,6 +139,34 @@ TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
   EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
 }
 
+// An AFD database name that would change the statements ends the pass before
+// any clock is asked and any table is named with it.
+TEST(Coleta, UnsafeAfdDatabaseNameEndsThePassAndTouchesNothing) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const auto ini = dir.Path() / "SISTEMA.INI";
+  std::string texto = testing::ReadText(ini);
+  const std::string nome = "databaseAFD=halvoret_afd";
+  texto.replace(texto.find(nome), nome.size(), nome + ".dbo.tbrep; --");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << texto;
+
+  const pid_t pid = Inicia(dir.Path());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::string saida = testing::ReadText(dir.Path() / "saida.txt");
+  EXPECT_TRUE(Contem(saida,
+                     u"EXCEÇÃO: Nome do banco AFD inválido, nenhuma coleta realizada: "
+                     u"halvoret_afd.dbo.tbrep; --"))
+      << saida;
+  EXPECT_FALSE(Contem(saida, u"Verificando novos registros..."));
+  Bancos bancos(dir.Path());
+  EXPECT_EQ(bancos.Coluna(u"select count(*) as v from tbrep"), Linhas{u"7"});
+  EXPECT_EQ(bancos.Coluna(u"select count(*) as v from halvoret_afd.dbo.sqlite_master where name "
+                          u"like 'tbafd%'"),
+            Linhas{u"0"});
+}
+
 // A process stopped for good between two records (SIGKILL, as a power cut or
 // a killed task would) loses nothing: the next run resumes after the last
 // stored NSR and every record ends up stored and imported exactly once.
