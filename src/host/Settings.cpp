@@ -8,7 +8,32 @@ ProfileFile SettingsFile(const std::filesystem::path& folder) {
   return ProfileFile(folder / kArquivoIni);
 }
 
-ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
+namespace {
+
+bool IsSqlite(std::u16string_view protocol) {
+  if (protocol.size() != 6) return false;
+  for (size_t i = 0; i < protocol.size(); ++i) {
+    const char16_t c = protocol[i];
+    const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    if (lower != u"sqlite"[i]) return false;
+  }
+  return true;
+}
+
+// A database file named relative to the settings folder, so that the run
+// does not depend on the folder it was started from. URIs ("file:...") and
+// absolute paths stay as written.
+std::u16string AnchoredDatabase(const std::u16string& database,
+                                const std::filesystem::path& folder) {
+  if (database.empty() || database.starts_with(u"file:")) return database;
+  const std::filesystem::path path(database);
+  if (path.is_absolute()) return database;
+  return (folder / path).u16string();
+}
+
+}  // namespace
+
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
   ConnectionConfig config;
   config.ModoDebug = ini.ReadInteger(kSecaoConfig, u"debug", 0) != 0;
   config.conexao.HostName = ini.ReadString(kSecaoConfig, u"HostName", u"");
@@ -16,6 +41,10 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
   config.conexao.User = ini.ReadString(kSecaoConfig, u"User", u"");
   config.conexao.Password = DecodeBase64Text(ini.ReadString(kSecaoConfig, u"Password", u""));
   config.conexao.Protocol = ini.ReadString(kSecaoConfig, u"Protocol", u"ado");
+  if (IsSqlite(config.conexao.Protocol)) {
+    config.conexao.Database = AnchoredDatabase(config.conexao.Database, folder);
+  }
+  config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
   return config;

@@ -30,7 +30,10 @@ struct ConnectionConfig {
   bool ModoDebug = false;          // `debug` read as an integer, non-zero
   std::u16string BancoAFD;         // `databaseAFD`, default "halvoret_afd"
 };
-ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
+// For the protocol "sqlite" a relative `Database` counts from `folder`, the
+// folder of the settings file, as the fleet file does; every other value goes
+// to the connection as written (the password after its Base64 decoding).
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder);
 
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);

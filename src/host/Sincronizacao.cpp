@@ -2,7 +2,9 @@
 #include <chrono>
 #include <exception>
 
+#include "collect/ColetaRelogio.h"
 #include "common/Utf.h"
+#include "host/ListaRelogios.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
 #include "staff/EnviaColaboradores.h"
@@ -15,7 +17,7 @@ void TfmMain::Timer1Timer(ui::Timer& sender) {
     sender.SetInterval(std::chrono::milliseconds(60000));
   }
   sender.Tag = sender.Tag + 1;
-  if (sender.Tag < ReadTempoSinc(*ArquivoIni)) return;
+  if (sender.Tag < ReadTempoSinc(ArquivoIni)) return;
   ExecutaPassagem();
 }
 
@@ -70,6 +72,7 @@ void TfmMain::SincronizaRelogios() {
     //      employee changes.
     // Both handle and log their own failures; the pass goes on either way.
     // ---------------------------------------------------------------------
+    collect::ColetaRelogio(*this);
     // Queued employee changes go only to a clock that answered in this pass.
     if (turno_.Comunicando) staff::EnviaColaboradores(*this);
 
@@ -87,14 +90,7 @@ void TfmMain::SincronizaRelogios() {
 }
 
 void TfmMain::PreparaListaRelogios() {
-  qyRelogios.Close();
-  qyRelogios.SQL.Clear();
-  qyRelogios.SQL.Add(u"select idempresa, idunidade, idrep, descricao, ip, portaip");
-  qyRelogios.SQL.Add(u"from tbrep ");
-  qyRelogios.SQL.Add(u"where ");
-  qyRelogios.SQL.Add(u"   modeloequipamento = 'QUELVAR671' and ");
-  qyRelogios.SQL.Add(u"   ativo = 'S' and ");
-  qyRelogios.SQL.Add(u"   comunicalocal = 'N'");
+  EscreveListaRelogios(qyRelogios);
 }
 
 collect::ClockRow TfmMain::LeRelogio(const db::Query& lista) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "external/database/Connection.h"
+#include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
 #include "support/TempDir.h"
 
@@ -35,6 +36,16 @@ struct BackendMaker {
   std::string missing_file_message = "unable to open";
   std::string unconfigured_message = "unable to open";
 };
+
+// The message of the DatabaseError that `run` throws, or "<no error>".
+inline std::string ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const DatabaseError& error) {
+    return error.what();
+  }
+  return "<no error>";
+}
 
 inline void PrintTo(const BackendMaker& maker, std::ostream* out) {
   *out << maker.name;

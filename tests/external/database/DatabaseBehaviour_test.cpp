@@ -23,15 +23,6 @@ const std::u16string kClock = u"00014003750012345";
 const std::u16string kRecepcao = u"Recep\u00e7\u00e3o";
 const std::u16string kAccents = u"Jo\u00e3o \u00c1\u00c9\u00cd\u00d3\u00da \u00e7\u00f5\u00ea";
 
-std::string Message(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const DatabaseError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
-
 // "yyyy-mm-dd hh:nn:ss.zzz", and within a minute of the local time now.
 void ExpectLocalNow(const std::u16string& stamp) {
   const std::string text = Utf16ToUtf8(stamp);
@@ -108,13 +99,13 @@ TEST_P(DatabaseBehaviour, FieldsOfAnEmptyResultReadAsNullAndUnknownFieldsFail) {
   EXPECT_TRUE(query->Eof());
   EXPECT_EQ(query->FieldByName(u"a").AsString(), u"");
   EXPECT_EQ(query->FieldByName(u"A").AsInteger(), 0);
-  EXPECT_THAT(Message([&] { query->FieldByName(u"b"); }), HasSubstr("'b'"));
+  EXPECT_THAT(ErrorOf([&] { query->FieldByName(u"b"); }), HasSubstr("'b'"));
 }
 
 TEST_P(DatabaseBehaviour, FailingStatementsCarryTheDriversMessage) {
-  EXPECT_THAT(Message([&] { Exec({u"select * from nao_existe"}); }),
+  EXPECT_THAT(ErrorOf([&] { Exec({u"select * from nao_existe"}); }),
               HasSubstr("no such table: nao_existe"));
-  EXPECT_THAT(Message([&] { Exec({u"selec 1"}); }), HasSubstr("syntax error"));
+  EXPECT_THAT(ErrorOf([&] { Exec({u"selec 1"}); }), HasSubstr("syntax error"));
   // The connection stays usable after a failure.
   EXPECT_EQ(Single({u"select 'ok' as r"}, u"r"), u"ok");
 }
@@ -127,7 +118,7 @@ TEST_P(DatabaseBehaviour, ARepeatedStatementTakesNewValuesAlsoAfterAFailure) {
     insert->ExecSQL();
   }
   insert->ParamText(u"k", u"7");
-  EXPECT_THAT(Message([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
+  EXPECT_THAT(ErrorOf([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
   insert->ParamText(u"k", u"novo");
   insert->ExecSQL();
   EXPECT_EQ(Single({u"select count(*) as n from t"}, u"n"), u"301");
@@ -168,7 +159,7 @@ TEST_P(DatabaseBehaviour, AConnectionThatCannotOpenCarriesTheMessageAndCreatesNo
     Connection connection;
     connection.Settings = GetParam().settings(file);
     EXPECT_THAT(
-        Message([&] { connection.Connect(); }),
+        ErrorOf([&] { connection.Connect(); }),
         HasSubstr(file.empty() ? GetParam().unconfigured_message : GetParam().missing_file_message))
         << file;
     EXPECT_FALSE(connection.Connected());
@@ -185,7 +176,7 @@ std::u16string AfdTable() {
 TEST_P(DatabaseBehaviour, AfdTableIsCreatedFilledAndReadThroughItsThreePartName) {
   const std::u16string max_nsr = u"select coalesce(max(nsr),0) as maximo from " + AfdTable();
   // Before the table exists the query fails; that is how a first collection is told.
-  EXPECT_THAT(Message([&] { Exec({max_nsr}); }), HasSubstr("no such table"));
+  EXPECT_THAT(ErrorOf([&] { Exec({max_nsr}); }), HasSubstr("no such table"));
 
   Exec({u"CREATE TABLE " + AfdTable() + u"(", u"  nsr varchar(9) NOT NULL,",
         u"  tiporeg varchar(1) NOT NULL,", u"  conteudo varchar(500) NOT NULL,",
@@ -208,7 +199,7 @@ TEST_P(DatabaseBehaviour, AfdTableIsCreatedFilledAndReadThroughItsThreePartName)
     insert->ExecSQL();
   }
   // A stored NSR is refused by the key.
-  EXPECT_THAT(Message([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
+  EXPECT_THAT(ErrorOf([&] { insert->ExecSQL(); }), HasSubstr("UNIQUE"));
 
   auto query = NewQuery({max_nsr});
   query->Open();
@@ -234,14 +225,14 @@ TEST_P(DatabaseBehaviour, AfdTableIsCreatedFilledAndReadThroughItsThreePartName)
 TEST_P(DatabaseBehaviour, AMissingAfdDatabaseFailsClearlyWithoutCreatingIt) {
   std::filesystem::remove(AfdFile());
   const std::u16string statement = u"select coalesce(max(nsr),0) as maximo from " + AfdTable();
-  const std::string message = Message([&] { Exec({statement}); });
+  const std::string message = ErrorOf([&] { Exec({statement}); });
   EXPECT_THAT(message, HasSubstr("halvoret_afd"));
   EXPECT_THAT(message, HasSubstr("unable to open"));
   EXPECT_FALSE(std::filesystem::exists(AfdFile()));
 
   // Once the file is there, the next statement reaches it.
   CreateFile(AfdFile());
-  EXPECT_THAT(Message([&] { Exec({statement}); }), HasSubstr("no such table"));
+  EXPECT_THAT(ErrorOf([&] { Exec({statement}); }), HasSubstr("no such table"));
 }
 
 TEST_P(DatabaseBehaviour, TheImportProcedureRunsAsAViewTriggerAndFailsWhenMissing) {
@@ -251,7 +242,7 @@ TEST_P(DatabaseBehaviour, TheImportProcedureRunsAsAViewTriggerAndFailsWhenMissin
   exec->ParamText(u"prep", kClock);
   exec->ParamInteger(u"pidempresa", 1);
   exec->ParamInteger(u"pidunidade", 2);
-  EXPECT_THAT(Message([&] { exec->ExecSQL(); }), HasSubstr("spImportaAfd"));
+  EXPECT_THAT(ErrorOf([&] { exec->ExecSQL(); }), HasSubstr("spImportaAfd"));
 
   // The demo application's import: a view whose INSTEAD OF trigger stores the line.
   Exec({u"create table marcacao (linha text, idrep text, idempresa integer, idunidade integer)"});
