@@ -59,8 +59,8 @@ std::int64_t Count(db::Connection& connection, const std::u16string& sql) {
 
 int RunCheck(const CommandContext& context) {
   const std::filesystem::path ini_path = context.settings_folder / host::kArquivoIni;
-  const host::ConnectionConfig config =
-      host::ReadConnectionConfig(host::SettingsFile(context.settings_folder));
+  const host::ConnectionConfig config = host::ReadConnectionConfig(
+      host::SettingsFile(context.settings_folder), context.settings_folder);
   const db::ConnectionSettings& settings = config.conexao;
 
   Print(u"Configurações: " + Utf8ToUtf16(ini_path.string()) +

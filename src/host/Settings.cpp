@@ -45,7 +45,6 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesys
     config.conexao.Database = AnchoredDatabase(config.conexao.Database, folder);
   }
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
-  config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
   return config;
 }

@@ -1,6 +1,9 @@
 // The real executable over ODBC: the demo databases opened by Debian's SQLite
 // ODBC driver through the driver manager, against the embedded backend.
 
+// Runs the executable through a POSIX shell and Debian's drivers: Linux only.
+#ifndef _WIN32
+
 #include <gmock/gmock.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -140,6 +143,8 @@ TEST_F(OdbcPass, DemoPassLeavesTheSameRowsAsTheEmbeddedBackend) {
     const auto expected = Rows(embedded / file);
     EXPECT_EQ(Rows(odbc / file), expected) << file;
   }
+  // The pass really wrote through ODBC: records collected into a table it created.
+  EXPECT_FALSE(Rows(odbc / "halvoret_afd.db")["tbafd_00014003750012345"].empty());
 }
 
 TEST_F(OdbcPass, ConnectionFailureIsLoggedWithTheDriverManagersMessage) {
@@ -193,3 +198,5 @@ TEST_F(OdbcPass, CheckReportsWhatThePassNeedsAndFailsOnWhatIsMissing) {
 
 }  // namespace
 }  // namespace quelvar::testing
+
+#endif  // _WIN32
