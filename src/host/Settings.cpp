@@ -33,6 +33,10 @@ std::u16string AnchoredDatabase(const std::u16string& database,
 
 }  // namespace
 
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
+  return ReadConnectionConfig(ini, ini.Path().parent_path());
+}
+
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
   ConnectionConfig config;
   config.ModoDebug = ini.ReadInteger(kSecaoConfig, u"debug", 0) != 0;
@@ -57,20 +61,20 @@ std::u16string ReadCpfPadrao(const ProfileFile& ini) {
   return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
 }
 
-SdkConfig ReadSdkConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
+SdkConfig ReadSdkConfig(const ProfileFile& ini) {
   SdkConfig config;
   config.sdk = ini.ReadString(kSecaoConfig, u"sdk", u"");
   const std::u16string frota = ini.ReadString(kSecaoConfig, u"frota", u"");
   if (!frota.empty()) {
     const std::filesystem::path path(frota);
-    config.frota = path.is_absolute() ? path : folder / path;
+    config.frota = path.is_absolute() ? path : ini.Path().parent_path() / path;
   }
   config.sdkProgID = ini.ReadString(kSecaoConfig, u"sdkProgID", u"");
   return config;
 }
 
 sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder) {
-  const SdkConfig config = ReadSdkConfig(SettingsFile(folder), folder);
+  const SdkConfig config = ReadSdkConfig(SettingsFile(folder));
   return sdk::SelectSdk(config.sdk, config.frota, config.sdkProgID);
 }
 

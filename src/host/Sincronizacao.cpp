@@ -63,15 +63,8 @@ void TfmMain::SincronizaRelogios() {
     turno_.vlidrep = turno_.row.idrep;
     app_.ProcessMessages();
 
-    // ---------------------------------------------------------------------
-    // The clock's turn, on the snapshot in turno_ (nothing here moves the
-    // list's cursor). Still to come at this place:
-    //   1. the collection run of the clock, which sets turno_.Comunicando
-    //      when the clock identified itself with its registered serial;
-    //   2. only when turno_.Comunicando: the delivery of the clock's queued
-    //      employee changes.
-    // Both handle and log their own failures; the pass goes on either way.
-    // ---------------------------------------------------------------------
+    // The clock's turn works on the snapshot in turno_; nothing in it moves
+    // the list's cursor. Both runs handle and log their own failures.
     collect::ColetaRelogio(*this);
     // Queued employee changes go only to a clock that answered in this pass.
     if (turno_.Comunicando) staff::EnviaColaboradores(*this);

@@ -31,7 +31,7 @@ void TfmMain::FormCreate() {
 }
 
 void TfmMain::ConfiguraConexao() {
-  const ConnectionConfig config = ReadConnectionConfig(ArquivoIni, pasta_aplicacao_);
+  const ConnectionConfig config = ReadConnectionConfig(ArquivoIni);
   modo_debug_ = config.ModoDebug;
   conexao_.Settings = config.conexao;
   banco_afd_ = config.BancoAFD;

@@ -11,7 +11,7 @@ namespace {
 TEST(Settings, DefaultsWithoutSettingsFile) {
   testing::TempDir dir;
   const ProfileFile ini = SettingsFile(dir.Path());
-  const ConnectionConfig config = ReadConnectionConfig(ini, dir.Path());
+  const ConnectionConfig config = ReadConnectionConfig(ini);
   EXPECT_FALSE(config.ModoDebug);
   EXPECT_EQ(config.conexao.HostName, u"");
   EXPECT_EQ(config.conexao.Database, u"");
@@ -21,7 +21,7 @@ TEST(Settings, DefaultsWithoutSettingsFile) {
   EXPECT_EQ(config.BancoAFD, u"halvoret_afd");
   EXPECT_EQ(ReadTempoSinc(ini), 10);
   EXPECT_EQ(ReadCpfPadrao(ini), kCpfPadrao);
-  const SdkConfig sdk = ReadSdkConfig(ini, dir.Path());
+  const SdkConfig sdk = ReadSdkConfig(ini);
   EXPECT_EQ(sdk.sdk, u"");
   EXPECT_TRUE(sdk.frota.empty());
 }
@@ -55,7 +55,7 @@ TEST(Settings, EveryKeyOfTheConfigSection) {
                      "frota=frotas/demo.json\r\n"
                      "sdkProgID=Fabricante.Rep.1\r\n");
   const ProfileFile ini = SettingsFile(dir.Path());
-  const ConnectionConfig config = ReadConnectionConfig(ini, dir.Path());
+  const ConnectionConfig config = ReadConnectionConfig(ini);
   EXPECT_TRUE(config.ModoDebug);
   EXPECT_EQ(config.conexao.HostName, u"servidor\\sql");
   EXPECT_EQ(config.conexao.Database, u"Provider=SQLOLEDB.1;Initial Catalog=app;Data Source=srv");
@@ -66,7 +66,7 @@ TEST(Settings, EveryKeyOfTheConfigSection) {
   EXPECT_EQ(config.BancoAFD, u"afd_2024");
   EXPECT_EQ(ReadTempoSinc(ini), 3);
   EXPECT_EQ(ReadCpfPadrao(ini), u"52998224725");
-  const SdkConfig sdk = ReadSdkConfig(ini, dir.Path());
+  const SdkConfig sdk = ReadSdkConfig(ini);
   EXPECT_EQ(sdk.sdk, u"simulador");
   EXPECT_EQ(sdk.frota, dir.Path() / "frotas" / "demo.json");
   EXPECT_EQ(sdk.sdkProgID, u"Fabricante.Rep.1");
@@ -89,7 +89,7 @@ TEST_P(SqliteDatabasePath, RelativeFileCountsFromTheSettingsFolder) {
   testing::WriteText(dir.Path() / "SISTEMA.INI", std::string("[config]\nProtocol=") +
                                                      GetParam().protocol +
                                                      "\nDatabase=" + GetParam().database + "\n");
-  const auto config = ReadConnectionConfig(SettingsFile(dir.Path()), dir.Path());
+  const auto config = ReadConnectionConfig(SettingsFile(dir.Path()));
   const std::u16string written = Utf8ToUtf16(GetParam().database);
   EXPECT_EQ(config.conexao.Database,
             GetParam().anchored ? (dir.Path() / GetParam().database).u16string() : written);
