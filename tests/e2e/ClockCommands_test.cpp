@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/Workspace.h"
 
 namespace quelvar {
 namespace {
@@ -56,12 +57,7 @@ struct Saida {
 
 class ClockCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string script =
-        (FromEnvironment("QUELVAR_SOURCE_DIR") / "scripts" / "make-workspace.sh").string();
-    const std::string command = "'" + script + "' '" + dir_.Path().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  void SetUp() override { testing::MakeWorkspace(dir_.Path()); }
 
   // Runs `quelvar args...` with the workspace's folder, stdin from `input`
   // (or nothing), and waits at most a minute.
@@ -221,6 +217,14 @@ TEST_F(ClockCommandsTest, TemplatesMoveFromOneClockToAnother) {
   // A clock that does not answer takes nothing.
   Saida mudo = Quelvar(Join({"clock", "templates", "import", "-i", arquivo}, At("192.168.0.103")));
   EXPECT_EQ(mudo.status, 1) << mudo.err;
+
+  // A record the clock keeps out is named, though the send itself succeeded.
+  WriteFile(File("curto.txt"), "<digital><pis>123</pis><dig1>A</dig1><dig2></dig2></digital>\n");
+  Saida curto = Quelvar(Join({"clock", "templates", "import", "-i", File("curto.txt").string()},
+                             At("192.168.0.101")));
+  EXPECT_EQ(curto.status, 3) << curto.err;
+  EXPECT_NE(curto.err.find("123: not listed by the clock after the import"), std::string::npos)
+      << curto.err;
 
   Saida exclui = Quelvar(Join({"clock", "templates", "delete", "--all"}, At("192.168.0.101")));
   EXPECT_EQ(exclui.status, 0) << exclui.err;
