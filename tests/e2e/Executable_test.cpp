@@ -35,8 +35,9 @@ std::filesystem::path Executable() {
 }
 
 // Starts the executable with its output in a file; returns its process id.
-pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& output) {
-  const std::string exe = Executable().string();
+pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& output,
+            const std::filesystem::path& executable = Executable()) {
+  const std::string exe = executable.string();
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -161,12 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "EXCEÇÃO: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Executable, WithoutOnceRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
+TEST(Executable, WithoutArgumentsRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
   testing::TempDir dir;
   testing::MakeWorkspace(dir.Path());
+  // Without --dir, SISTEMA.INI and the log files are those of the
+  // executable's folder, wherever it is started from.
+  const auto copy = dir.Path() / "quelvar";
+  std::filesystem::copy_file(Executable(), copy);
   const auto output = dir.Path() / "saida.txt";
   const auto started = std::chrono::steady_clock::now();
-  const pid_t pid = Start({"--dir", dir.Path().string()}, output);
+  const pid_t pid = Start({}, output, copy);
 
   bool synchronised = false;
   while (!synchronised && std::chrono::steady_clock::now() - started < 60s) {
@@ -179,6 +184,13 @@ TEST(Executable, WithoutOnceRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(WaitFor(pid, 10s), 0);
+  EXPECT_NE(testing::ReadText(output).find("Verificando: 00014003750012348 - Escritório"),
+            std::string::npos);
+  bool log_file = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    log_file = log_file || entry.path().filename().string().starts_with("log_");
+  }
+  EXPECT_TRUE(log_file);
 }
 
 // One clock of the current generation with 400 records; `polls` status asks
