@@ -39,7 +39,8 @@ void PrintFields(std::ostream& out, const Campos& campos, bool json) {
     out << Objeto(campos).dump(2) << '\n';
     return;
   }
-  for (const auto& [nome, valor] : campos) out << nome << (valor.empty() ? ":" : ": ") << valor << '\n';
+  for (const auto& [nome, valor] : campos)
+    out << nome << (valor.empty() ? ":" : ": ") << valor << '\n';
 }
 
 void PrintTable(std::ostream& out, std::span<const clock::Elemento> colunas,
