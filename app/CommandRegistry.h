@@ -22,8 +22,7 @@ struct CommandContext {
 struct Command {
   // Adds the subcommand to the application; `run` is set on the command so
   // that main() can call it after parsing. It returns the exit status.
-  std::function<CLI::App*(CLI::App& app, CommandContext& context, std::function<int()>& run)>
-      setup;
+  std::function<CLI::App*(CLI::App& app, CommandContext& context, std::function<int()>& run)> setup;
 };
 
 std::vector<Command>& Commands();

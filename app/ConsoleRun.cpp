@@ -34,6 +34,11 @@ int RunConsole(const ConsoleRunOptions& options) {
 
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGPIPE
+  // A reader of the console output that goes away must not end the run in
+  // the middle of a pass; the lines still reach the log file.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   // Reached only at a message-processing step inside a pass, where no
   // statement is running: each statement has committed on its own, so the
   // next pass resumes from what is stored.

@@ -8,7 +8,36 @@ ProfileFile SettingsFile(const std::filesystem::path& folder) {
   return ProfileFile(folder / kArquivoIni);
 }
 
+namespace {
+
+bool IsSqlite(std::u16string_view protocol) {
+  if (protocol.size() != 6) return false;
+  for (size_t i = 0; i < protocol.size(); ++i) {
+    const char16_t c = protocol[i];
+    const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    if (lower != u"sqlite"[i]) return false;
+  }
+  return true;
+}
+
+// A database file named relative to the settings folder, so that the run
+// does not depend on the folder it was started from. URIs ("file:...") and
+// absolute paths stay as written.
+std::u16string AnchoredDatabase(const std::u16string& database,
+                                const std::filesystem::path& folder) {
+  if (database.empty() || database.starts_with(u"file:")) return database;
+  const std::filesystem::path path(database);
+  if (path.is_absolute()) return database;
+  return (folder / path).u16string();
+}
+
+}  // namespace
+
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
+  return ReadConnectionConfig(ini, ini.Path().parent_path());
+}
+
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
   ConnectionConfig config;
   config.ModoDebug = ini.ReadInteger(kSecaoConfig, u"debug", 0) != 0;
   config.conexao.HostName = ini.ReadString(kSecaoConfig, u"HostName", u"");
@@ -16,6 +45,9 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini) {
   config.conexao.User = ini.ReadString(kSecaoConfig, u"User", u"");
   config.conexao.Password = DecodeBase64Text(ini.ReadString(kSecaoConfig, u"Password", u""));
   config.conexao.Protocol = ini.ReadString(kSecaoConfig, u"Protocol", u"ado");
+  if (IsSqlite(config.conexao.Protocol)) {
+    config.conexao.Database = AnchoredDatabase(config.conexao.Database, folder);
+  }
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
   return config;
@@ -29,20 +61,20 @@ std::u16string ReadCpfPadrao(const ProfileFile& ini) {
   return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
 }
 
-SdkConfig ReadSdkConfig(const ProfileFile& ini, const std::filesystem::path& folder) {
+SdkConfig ReadSdkConfig(const ProfileFile& ini) {
   SdkConfig config;
   config.sdk = ini.ReadString(kSecaoConfig, u"sdk", u"");
   const std::u16string frota = ini.ReadString(kSecaoConfig, u"frota", u"");
   if (!frota.empty()) {
     const std::filesystem::path path(frota);
-    config.frota = path.is_absolute() ? path : folder / path;
+    config.frota = path.is_absolute() ? path : ini.Path().parent_path() / path;
   }
   config.sdkProgID = ini.ReadString(kSecaoConfig, u"sdkProgID", u"");
   return config;
 }
 
 sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder) {
-  const SdkConfig config = ReadSdkConfig(SettingsFile(folder), folder);
+  const SdkConfig config = ReadSdkConfig(SettingsFile(folder));
   return sdk::SelectSdk(config.sdk, config.frota, config.sdkProgID);
 }
 

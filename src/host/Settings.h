@@ -30,7 +30,12 @@ struct ConnectionConfig {
   bool ModoDebug = false;          // `debug` read as an integer, non-zero
   std::u16string BancoAFD;         // `databaseAFD`, default "halvoret_afd"
 };
+// For the protocol "sqlite" a relative `Database` counts from the folder of
+// the settings file, as the fleet file does; every other value goes to the
+// connection as written (the password after its Base64 decoding).
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
+// The same, with relative database files counted from `folder`.
+ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder);
 
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
@@ -44,7 +49,7 @@ struct SdkConfig {
   std::filesystem::path frota;
   std::u16string sdkProgID;
 };
-SdkConfig ReadSdkConfig(const ProfileFile& ini, const std::filesystem::path& folder);
+SdkConfig ReadSdkConfig(const ProfileFile& ini);
 
 // The SDK factory of the settings in folder, chosen as the main window does.
 sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder);

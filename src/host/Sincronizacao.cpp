@@ -2,7 +2,9 @@
 #include <chrono>
 #include <exception>
 
+#include "collect/ColetaRelogio.h"
 #include "common/Utf.h"
+#include "host/ListaRelogios.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
 #include "staff/EnviaColaboradores.h"
@@ -15,7 +17,7 @@ void TfmMain::Timer1Timer(ui::Timer& sender) {
     sender.SetInterval(std::chrono::milliseconds(60000));
   }
   sender.Tag = sender.Tag + 1;
-  if (sender.Tag < ReadTempoSinc(*ArquivoIni)) return;
+  if (sender.Tag < ReadTempoSinc(ArquivoIni)) return;
   ExecutaPassagem();
 }
 
@@ -61,15 +63,9 @@ void TfmMain::SincronizaRelogios() {
     turno_.vlidrep = turno_.row.idrep;
     app_.ProcessMessages();
 
-    // ---------------------------------------------------------------------
-    // The clock's turn, on the snapshot in turno_ (nothing here moves the
-    // list's cursor). Still to come at this place:
-    //   1. the collection run of the clock, which sets turno_.Comunicando
-    //      when the clock identified itself with its registered serial;
-    //   2. only when turno_.Comunicando: the delivery of the clock's queued
-    //      employee changes.
-    // Both handle and log their own failures; the pass goes on either way.
-    // ---------------------------------------------------------------------
+    // The clock's turn works on the snapshot in turno_; nothing in it moves
+    // the list's cursor. Both runs handle and log their own failures.
+    collect::ColetaRelogio(*this);
     // Queued employee changes go only to a clock that answered in this pass.
     if (turno_.Comunicando) staff::EnviaColaboradores(*this);
 
@@ -87,14 +83,7 @@ void TfmMain::SincronizaRelogios() {
 }
 
 void TfmMain::PreparaListaRelogios() {
-  qyRelogios.Close();
-  qyRelogios.SQL.Clear();
-  qyRelogios.SQL.Add(u"select idempresa, idunidade, idrep, descricao, ip, portaip");
-  qyRelogios.SQL.Add(u"from tbrep ");
-  qyRelogios.SQL.Add(u"where ");
-  qyRelogios.SQL.Add(u"   modeloequipamento = 'QUELVAR671' and ");
-  qyRelogios.SQL.Add(u"   ativo = 'S' and ");
-  qyRelogios.SQL.Add(u"   comunicalocal = 'N'");
+  EscreveListaRelogios(qyRelogios);
 }
 
 collect::ClockRow TfmMain::LeRelogio(const db::Query& lista) {

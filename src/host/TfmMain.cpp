@@ -15,7 +15,8 @@ TfmMain::TfmMain(ui::Application& app, std::filesystem::path pasta_aplicacao)
     : ui::Window(u"Comunicação Quelvar", 330, 300),
       Timer1(app.Time(), std::chrono::milliseconds(5000), true),
       app_(app),
-      pasta_aplicacao_(std::move(pasta_aplicacao)) {
+      pasta_aplicacao_(std::move(pasta_aplicacao)),
+      ArquivoIni(SettingsFile(pasta_aplicacao_)) {
   MoveTo(1254, 211);
   Timer1.OnTimer = [this](ui::Timer& sender) { Timer1Timer(sender); };
 }
@@ -25,13 +26,12 @@ TfmMain::~TfmMain() = default;
 void TfmMain::FormCreate() {
   Memo1.Clear();
   Panel1.Set(u"");
-  ArquivoIni = std::make_unique<ProfileFile>(SettingsFile(pasta_aplicacao_));
-  Timer1.Tag = ReadTempoSinc(*ArquivoIni);
-  vl_cpf_ = ReadCpfPadrao(*ArquivoIni);
+  Timer1.Tag = ReadTempoSinc(ArquivoIni);
+  vl_cpf_ = ReadCpfPadrao(ArquivoIni);
 }
 
 void TfmMain::ConfiguraConexao() {
-  const ConnectionConfig config = ReadConnectionConfig(*ArquivoIni);
+  const ConnectionConfig config = ReadConnectionConfig(ArquivoIni);
   modo_debug_ = config.ModoDebug;
   conexao_.Settings = config.conexao;
   banco_afd_ = config.BancoAFD;

@@ -29,6 +29,9 @@ enum class ResultadoPassagem {
 // daily file), the status line (Panel1) and the timer that starts the passes
 // over all clocks. One thread runs it; clock windows report to it.
 class TfmMain : public ui::Window, public collect::PassHost {
+  // First, so that the queries below are built on it.
+  db::Connection conexao_;
+
  public:
   // REQUIRES: app outlives the window. `pasta_aplicacao` holds SISTEMA.INI and
   // the log files.
@@ -41,9 +44,12 @@ class TfmMain : public ui::Window, public collect::PassHost {
   // Called with every clock window the system creates, before its first
   // operation; a front end with real windows attaches its rendering here.
   std::function<void(clock::TfQuelVar&)> AoCriarJanelaRelogio;
+  // The clock list, and the statements without result of the window.
+  db::Query qyRelogios{conexao_};
+  db::Query qyExecSQL{conexao_};
 
-  // Start-up: clears the view and the status line, opens the settings file,
-  // seeds the tick counter with `temposinc` and reads the operator CPF.
+  // Start-up: clears the view and the status line, seeds the tick counter
+  // with `temposinc` and reads the operator CPF.
   void FormCreate();
   // One timer tick: counts, and runs a pass once `temposinc` ticks are done.
   void Timer1Timer(ui::Timer& sender);
@@ -81,16 +87,13 @@ class TfmMain : public ui::Window, public collect::PassHost {
 
   ui::Application& app_;
   std::filesystem::path pasta_aplicacao_;
-  std::unique_ptr<ProfileFile> ArquivoIni;
+  // Kept for the run; every read goes to the file again.
+  ProfileFile ArquivoIni;
   bool modo_debug_ = false;
   std::u16string banco_afd_;
   std::u16string vl_cpf_;
   collect::ClockTurn turno_;
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
-
-  db::Connection conexao_;
-  db::Query qyRelogios{conexao_};
-  db::Query qyExecSQL{conexao_};
 
   // Created at the first pass from the settings and kept for the run, so the
   // simulated clocks keep their state from pass to pass.

@@ -9,7 +9,9 @@
 #endif
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,8 +35,9 @@ std::filesystem::path Executable() {
 }
 
 // Starts the executable with its output in a file; returns its process id.
-pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& output) {
-  const std::string exe = Executable().string();
+pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& output,
+            const std::filesystem::path& executable = Executable()) {
+  const std::string exe = executable.string();
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -159,12 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "EXCEÇÃO: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Executable, WithoutOnceRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
+TEST(Executable, WithoutArgumentsRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
   testing::TempDir dir;
   testing::MakeWorkspace(dir.Path());
+  // Without --dir, SISTEMA.INI and the log files are those of the
+  // executable's folder, wherever it is started from.
+  const auto copy = dir.Path() / "quelvar";
+  std::filesystem::copy_file(Executable(), copy);
   const auto output = dir.Path() / "saida.txt";
   const auto started = std::chrono::steady_clock::now();
-  const pid_t pid = Start({"--dir", dir.Path().string()}, output);
+  const pid_t pid = Start({}, output, copy);
 
   bool synchronised = false;
   while (!synchronised && std::chrono::steady_clock::now() - started < 60s) {
@@ -177,6 +184,80 @@ TEST(Executable, WithoutOnceRunsTheFirstPassAfterFiveSecondsAndStopsOnSigterm) {
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(WaitFor(pid, 10s), 0);
+  EXPECT_NE(testing::ReadText(output).find("Verificando: 00014003750012348 - Escritório"),
+            std::string::npos);
+  bool log_file = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    log_file = log_file || entry.path().filename().string().starts_with("log_");
+  }
+  EXPECT_TRUE(log_file);
+}
+
+// One clock of the current generation with 400 records; `polls` status asks
+// answer "working" before each record (each costs 200 ms of real waiting).
+std::string SlowFleet(int polls) {
+  return R"({"relogios": [{
+    "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "00014003750012345",
+    "versaoFirmware": "5.02",
+    "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909", "nomeExibicao": "ANA"}],
+    "registros": {"quantidade": 400, "inicio": "2026-11-02T07:00"},
+    "falhas": {"pollsTrabalhando": )" +
+         std::to_string(polls) + "}}]}";
+}
+
+std::string Sql(const std::filesystem::path& database, const std::string& query) {
+  const auto output = database.parent_path() / "consulta.txt";
+  const std::string command =
+      "sqlite3 '" + database.string() + "' \"" + query + "\" > '" + output.string() + "'";
+  if (std::system(command.c_str()) != 0) return "erro: " + command;
+  std::string text = testing::ReadText(output);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST(Executable, StopDuringCollectionEndsBetweenRecordsAndTheNextPassResumes) {
+  testing::TempDir dir;
+  testing::WriteText(dir.Path() / "lenta.json", SlowFleet(1));
+  testing::WriteText(dir.Path() / "rapida.json", SlowFleet(0));
+  testing::MakeWorkspace(dir.Path(), dir.Path() / "lenta.json");
+  const auto afd = dir.Path() / "halvoret_afd.db";
+  const auto app = dir.Path() / "aplicacao.db";
+  const std::string stored = "select count(*), min(nsr), max(nsr) from tbafd_00014003750012345";
+  const std::string imported = "select count(*), count(distinct nsr) from tbmarcacao";
+  const std::string punches = "select count(*) from tbafd_00014003750012345 where tiporeg = '3'";
+
+  const auto output = dir.Path() / "saida.txt";
+  const pid_t pid = Start({"--once", "--dir", dir.Path().string()}, output);
+  const auto started = std::chrono::steady_clock::now();
+  while (testing::ReadText(output).find("Verificando novos registros") == std::string::npos &&
+         std::chrono::steady_clock::now() - started < 30s) {
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(pid, 5s), 128 + SIGTERM);
+  EXPECT_EQ(testing::ReadText(output).find("Tudo sincronizado"), std::string::npos);
+
+  // Stopped part-way, with every stored punch imported once.
+  const std::string partial = Sql(afd, stored);
+  const int count = std::stoi(partial);
+  EXPECT_GT(count, 1) << partial;
+  EXPECT_LT(count, 400) << partial;
+  char expected[40];
+  std::snprintf(expected, sizeof expected, "%d|000000001|%09d", count, count);
+  EXPECT_EQ(partial, expected) << "records 1 to n, none missing";
+  const std::string partial_punches = Sql(afd, punches);
+  EXPECT_EQ(Sql(app, imported), partial_punches + "|" + partial_punches);
+
+  // The next pass takes up after the last stored record.
+  testing::WriteText(dir.Path() / "SISTEMA.INI",
+                     std::regex_replace(testing::ReadText(dir.Path() / "SISTEMA.INI"),
+                                        std::regex("lenta\\.json"), "rapida.json"));
+  const RunResult resumed = RunOnce(dir.Path());
+  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(Sql(afd, stored), "400|000000001|000000400");
+  const std::string all_punches = Sql(afd, punches);
+  EXPECT_EQ(Sql(app, imported), all_punches + "|" + all_punches);
 }
 
 #endif

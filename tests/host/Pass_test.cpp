@@ -107,6 +107,13 @@ TEST(Pass, EveryListedClockGetsOneTurnInDatabaseOrder) {
   EXPECT_EQ(std::count(view.begin(), view.end(), std::string()), 6)
       << "two empty view lines per clock";
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+  EXPECT_EQ(f.fmMain->qyRelogios.StatementText(),
+            u"select idempresa, idunidade, idrep, descricao, ip, portaip\r\n"
+            u"from tbrep \r\n"
+            u"where \r\n"
+            u"   modeloequipamento = 'QUELVAR671' and \r\n"
+            u"   ativo = 'S' and \r\n"
+            u"   comunicalocal = 'N'");
   ASSERT_FALSE(status_seen.empty());
   EXPECT_EQ(status_seen.front(), u"Verificando: 00000000000000030 - Terceiro");
   EXPECT_EQ(status_seen.back(), u"");
@@ -202,6 +209,9 @@ TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheCurrentClockOnly) {
     // The database's clock, not the (virtual) clock of the window.
     EXPECT_GT(row[1], u"2020-") << Utf16ToUtf8(row[1]);
   }
+  EXPECT_EQ(f.fmMain->qyExecSQL.StatementText(),
+            u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus\r\n"
+            u"where idrep = :pidrep");
   EXPECT_EQ(read(u"00014003750012345")[1], u"2000-01-01 00:00:00");
   EXPECT_EQ(read(u"00014003750012345")[2], u"1");
 

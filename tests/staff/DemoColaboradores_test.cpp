@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "staff/EnviaColaboradores.h"
 #include "staff/StaffFixture.h"
 #include "support/TempDir.h"
+#include "support/Workspace.h"
 
 namespace quelvar::staff {
 namespace {
@@ -25,13 +25,8 @@ using ::testing::UnorderedElementsAre;
 class DemoColaboradoresTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* fonte = std::getenv("QUELVAR_SOURCE_DIR");
-    ASSERT_NE(fonte, nullptr);
-    const std::filesystem::path raiz(fonte);
-    const std::string comando = "'" + (raiz / "scripts/make-workspace.sh").string() + "' '" +
-                                pasta.Path().string() + "' > /dev/null";
-    ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
-    frota = sdk::simulator::LoadFleet(raiz / "demo/fleet.json");
+    quelvar::testing::MakeWorkspace(pasta.Path());
+    frota = sdk::simulator::LoadFleet(quelvar::testing::SourceDir() / "demo/fleet.json");
     fabrica = std::make_unique<sdk::simulator::SimulatorFactory>(frota);
     host = std::make_unique<testing::StaffHost>(pasta.Path(), *fabrica, /*esquema=*/false);
     host->app.has_operator = false;

@@ -8,6 +8,7 @@
 #include "ui/ConsoleApplication.h"
 #include "ui/ConsoleFrontEnd.h"
 #include "ui/EventLoop.h"
+#include "ui/StopRequest.h"
 #include "ui/VirtualClock.h"
 
 namespace quelvar::ui {
@@ -86,6 +87,26 @@ TEST(ConsoleApplication, ProcessMessagesRunsDueTicksAndHasNoOperator) {
   app.ProcessMessages();
   EXPECT_EQ(f.ticks.size(), 1u);
   EXPECT_FALSE(app.MessageBox(u"Erro ao enviar"));
+}
+
+TEST(ConsoleApplication, StopRequestEndsTheRunAtTheNextMessageStep) {
+  // The request is process-wide; CTest runs every test in a process of its own.
+  TimerFixture f;
+  ConsoleApplication app(f.clock, f.loop);
+  int quits = 0;
+  app.OnQuit([&quits] { ++quits; });
+  app.ProcessMessages();
+  EXPECT_EQ(quits, 0);
+  EXPECT_FALSE(StopRequested());
+  RequestStop(15);
+  EXPECT_TRUE(StopRequested());
+  EXPECT_EQ(StopReason(), 15);
+  app.ProcessMessages();
+  EXPECT_EQ(quits, 1);
+  // The idle loop sees it too, before any further tick.
+  f.clock.Sleep(milliseconds(5000));
+  f.loop.Run([] { return StopRequested(); });
+  EXPECT_TRUE(f.ticks.empty());
 }
 
 TEST(ConsoleFrontEnd, PrintsEachLineAsAddedAndTheStatusWhenAsked) {

@@ -1,5 +1,6 @@
 #include "external/database/odbc/OdbcApi.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/Utf.h"
@@ -23,7 +24,7 @@ Handle::~Handle() {
 }
 
 std::u16string Diagnostics(const Handle& handle, const std::string& fallback) {
-  std::u16string text;
+  std::vector<std::u16string> records;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -38,14 +39,19 @@ std::u16string Diagnostics(const Handle& handle, const std::string& fallback) {
                           static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
-    if (!text.empty()) text += u"; ";
-    text += u'[';
-    text += std::u16string(reinterpret_cast<const char16_t*>(state), 5);
-    text += u"] ";
     const size_t chars = std::min(static_cast<size_t>(length), message.size() - 1);
-    text += std::u16string(reinterpret_cast<const char16_t*>(message.data()), chars);
+    std::u16string entry = u"[" + std::u16string(reinterpret_cast<const char16_t*>(state), 5) +
+                           u"] " +
+                           std::u16string(reinterpret_cast<const char16_t*>(message.data()), chars);
+    // Some drivers repeat a record word for word; once is enough in a log line.
+    if (std::find(records.begin(), records.end(), entry) == records.end()) {
+      records.push_back(std::move(entry));
+    }
   }
-  return text.empty() ? Utf8ToUtf16(fallback) : text;
+  if (records.empty()) return Utf8ToUtf16(fallback);
+  std::u16string text = records.front();
+  for (size_t i = 1; i < records.size(); ++i) text += u"; " + records[i];
+  return text;
 }
 
 void Check(SQLRETURN rc, const Handle& handle, const char* what) {

@@ -182,6 +182,20 @@ constexpr std::u16string_view kOleDbOnly[] = {
     u"DataTypeCompatibility",
 };
 
+bool IsFreeTds(std::u16string_view driver) {
+  return Lower(driver).find(u"freetds") != std::u16string::npos;
+}
+
+// FreeTDS only speaks TCP and knows no Windows shorthands for this machine:
+// "tcp:" goes, "." and "(local)" become localhost; instance and port stay.
+std::u16string ServerForFreeTds(std::u16string server) {
+  if (Lower(server.substr(0, 4)) == u"tcp:") server.erase(0, 4);
+  const size_t end = std::min(server.find_first_of(u"\\,"), server.size());
+  const std::u16string host = Lower(Trim(std::u16string_view(server).substr(0, end)));
+  if (host == u"." || host == u"(local)") server.replace(0, end, u"localhost");
+  return server;
+}
+
 }  // namespace
 
 bool SameKeyword(std::u16string_view a, std::u16string_view b) {
@@ -270,8 +284,10 @@ std::u16string OleDbToOdbc(std::u16string_view oledb, std::u16string_view driver
     const auto renamed =
         std::find_if(std::begin(kRenamed), std::end(kRenamed),
                      [&](const Renamed& r) { return SameKeyword(keyword, r.oledb); });
-    Set(target, renamed != std::end(kRenamed) ? renamed->odbc : std::u16string_view(keyword),
-        value);
+    const std::u16string_view name =
+        renamed != std::end(kRenamed) ? renamed->odbc : std::u16string_view(keyword);
+    const bool server = name == u"Server" && kind == ProviderKind::kSqlServer;
+    Set(target, name, server && IsFreeTds(driver) ? ServerForFreeTds(value) : value);
   }
   return FormatOdbcConnectionString(target);
 }

@@ -41,6 +41,7 @@ std::u16string ChooseSqlServerDriver(const std::vector<std::u16string>& installe
 
 std::u16string DriverFor(const ConnectionSettings& settings) {
   if (!settings.DriverODBC.empty()) return settings.DriverODBC;
+  if (!SameKeyword(settings.Protocol, u"ado")) return {};  // only "ado" strings need one
   Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   Check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
                       reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),

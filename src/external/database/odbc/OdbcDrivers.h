@@ -18,7 +18,7 @@ std::vector<std::u16string> InstalledDrivers(const Handle& environment);
 std::u16string ChooseSqlServerDriver(const std::vector<std::u16string>& installed);
 
 // The driver for the settings' "ado" strings: DriverODBC, or when empty the
-// choice above among the installed drivers.
+// choice above among the installed drivers; empty for other protocols.
 std::u16string DriverFor(const ConnectionSettings& settings);
 
 }  // namespace quelvar::db::odbc

@@ -54,6 +54,14 @@ TEST(OleDbToOdbc, TranslatesRealWorldConnectionStrings) {
       {R"(Provider=MSDASQL;Extended Properties="DSN=Halvoret;Trusted_Connection=Yes")", "FreeTDS",
        "DSN=Halvoret;Trusted_Connection=Yes;"},
       {"", "FreeTDS", "Driver={FreeTDS};"},
+      // FreeTDS knows neither the "tcp:" prefix nor the shorthands for this machine
+      {"Data Source=tcp:db.example.com,1433", "FreeTDS",
+       "Driver={FreeTDS};Server=db.example.com,1433;"},
+      {R"(Data Source=(local)\SQLEXPRESS)", "FreeTDS",
+       R"(Driver={FreeTDS};Server=localhost\SQLEXPRESS;)"},
+      {"Data Source=.,1433", "FreeTDS", "Driver={FreeTDS};Server=localhost,1433;"},
+      {R"(Data Source=.\SQLEXPRESS)", "ODBC Driver 18 for SQL Server",
+       R"(Driver={ODBC Driver 18 for SQL Server};Server=.\SQLEXPRESS;)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf16ToUtf8(OleDbToOdbc(U16(c.oledb), U16(c.driver))), c.odbc) << c.oledb;

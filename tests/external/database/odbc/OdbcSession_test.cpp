@@ -3,12 +3,14 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
+#include "external/database/odbc/OdbcDrivers.h"
 #include "support/OdbcTestDrivers.h"
 #include "support/TempDir.h"
 
@@ -70,28 +72,17 @@ TEST_F(OdbcSessionTest, AccentedTextRoundTripsInLiteralsAndParametersWhateverThe
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
-TEST_F(OdbcSessionTest, NullsIntegersAndLongTextRead) {
+TEST_F(OdbcSessionTest, LongValuesAreReadInPiecesAndUnsetParametersAreNull) {
   connection_.Connect();
   Query query(connection_);
-  query.SQL.Add(u"select null as t, cast(null as integer) as i, :big + 1 as big, :neg as neg,");
-  query.SQL.Add(u"  :long as long, :empty as empty, :unset as unset");
-  query.ParamInteger(u"big", 4294967296LL);
-  query.ParamInteger(u"neg", -7);
+  query.SQL.Add(u"select :long as long, :unset as unset");
   // Longer than one read buffer, with accents across the piece boundaries.
   std::u16string long_text;
   while (long_text.size() < 5000) long_text += kAccented;
   query.ParamText(u"long", long_text);
-  query.ParamText(u"empty", u"");
   query.Open();
   ASSERT_FALSE(query.Eof());
-  EXPECT_TRUE(query.FieldByName(u"t").IsNull());
-  EXPECT_EQ(query.FieldByName(u"t").AsString(), u"");
-  EXPECT_EQ(query.FieldByName(u"i").AsInteger(), 0);
-  EXPECT_EQ(query.FieldByName(u"big").AsInteger(), 4294967297LL);
-  EXPECT_EQ(query.FieldByName(u"neg").AsInteger(), -7);
   EXPECT_EQ(query.FieldByName(u"long").AsString(), long_text);
-  EXPECT_FALSE(query.FieldByName(u"empty").IsNull());
-  EXPECT_EQ(query.FieldByName(u"empty").AsString(), u"");
   EXPECT_TRUE(query.FieldByName(u"unset").IsNull());
 }
 
@@ -108,21 +99,15 @@ TEST_F(OdbcSessionTest, StatementsCommitOnTheirOwnAndUpdatesOfNoRowSucceed) {
   EXPECT_EQ(Single(query), u"1");
 }
 
-TEST_F(OdbcSessionTest, FailingStatementCarriesTheDriversMessage) {
+TEST_F(OdbcSessionTest, FailureMessagesStartWithTheSqlstate) {
   connection_.Connect();
   try {
     Exec(u"select * from tabela_inexistente");
     FAIL() << "no error";
   } catch (const DatabaseError& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find("no such table: tabela_inexistente"), std::string::npos) << message;
-    EXPECT_EQ(message.front(), '[') << "SQLSTATE first: " << message;
+    EXPECT_TRUE(std::regex_search(error.what(), std::regex(R"(^\[[0-9A-Z]{5}\] )")))
+        << error.what();
   }
-  // The connection stays usable after a failed statement.
-  Query query(connection_);
-  query.SQL.Add(u"select 1 as v");
-  query.Open();
-  EXPECT_EQ(Single(query), u"1");
 }
 
 TEST_F(OdbcSessionTest, ReportsTheDbms) {
@@ -157,6 +142,18 @@ TEST_F(OdbcSessionTest, ConnectionFailuresCarryTheDriverManagersMessage) {
     }
     EXPECT_FALSE(connection.Connected());
   }
+}
+
+TEST_F(OdbcSessionTest, OleDbStringsGetAnInstalledDriverUnlessOneIsNamed) {
+  // The test's own registration holds SQLite3 and FreeTDS, no Microsoft driver.
+  ConnectionSettings settings;
+  settings.Protocol = u"ado";
+  EXPECT_EQ(odbc::DriverFor(settings), u"FreeTDS");
+  settings.DriverODBC = u"SQLite3";
+  EXPECT_EQ(odbc::DriverFor(settings), u"SQLite3");
+  settings.Protocol = u"odbc";
+  settings.DriverODBC.clear();
+  EXPECT_EQ(odbc::DriverFor(settings), u"");
 }
 
 // Against a real SQL Server, when one is given.

@@ -1,0 +1,267 @@
+#include "collect/ColetaRelogio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AmbienteColeta.h"
+
+namespace quelvar::collect {
+namespace {
+
+using Linhas = std::vector<std::u16string>;
+using sdk::simulator::SimulatedClock;
+
+const std::u16string kRep = u"00014003750012345";
+const std::u16string kTabela = u"halvoret_afd.dbo.tbafd_00014003750012345";
+
+std::u16string Nsr9(int nsr) {
+  std::u16string texto = ToU16(nsr);
+  return std::u16string(9 - texto.size(), u'0') + texto;
+}
+std::u16string Linha(int nsr) {
+  return Nsr9(nsr) + u"32024-03-15T08:01:00-030012345678909 DD67";
+}
+void Preenche(SimulatedClock& relogio, int de, int ate) {
+  for (int n = de; n <= ate; ++n) relogio.AddRecord(Linha(n));
+}
+Linhas Faixa(int de, int ate) {
+  Linhas linhas;
+  for (int n = de; n <= ate; ++n) linhas.push_back(Linha(n));
+  return linhas;
+}
+bool Contem(const Linhas& log, std::u16string_view linha) {
+  return std::find(log.begin(), log.end(), linha) != log.end();
+}
+
+class ColetaRelogioTest : public ::testing::Test {
+ protected:
+  testing::AmbienteColeta ambiente;
+};
+
+TEST_F(ColetaRelogioTest, FirstCollectionCreatesTheTableAndASecondFetchesNothingNew) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 5);
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log, (Linhas{u"Criando tabela " + kTabela, u"Verificando novos registros...",
+                                  u"Coleta realizada!"}));
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
+  EXPECT_EQ(ambiente.Importados(), Faixa(1, 5));
+  EXPECT_TRUE(ambiente.Turno().Comunicando);
+  EXPECT_EQ(ambiente.Coluna(u"select ultimostatus from tbrep", u"ultimostatus"), Linhas{u""});
+
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log, (Linhas{u"Último nsr coletado: 5", u"Verificando novos registros...",
+                                  u"Coleta realizada!"}));
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
+  EXPECT_EQ(ambiente.Importados(), Faixa(1, 5));
+  EXPECT_EQ(ambiente.janelas_criadas, 2);
+  EXPECT_EQ(ambiente.janelas_liberadas, 2);
+}
+
+TEST_F(ColetaRelogioTest, NextNsrFollowsTheHighestStored) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 125);
+  ambiente.Passo();  // creates the table
+  ambiente.Sql(u"delete from " + kTabela);
+  ambiente.log.clear();
+  ambiente.Passo();  // an empty table starts at 1
+  EXPECT_EQ(ambiente.log.front(), u"Último nsr coletado: 0");
+  EXPECT_EQ(ambiente.Gravados(kRep).size(), 125u);
+
+  ambiente.Sql(u"delete from " + kTabela + u" where nsr > '000000123'");
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log.front(), u"Último nsr coletado: 123");
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 125));
+  EXPECT_EQ(ambiente.Importados().size(), 125u + 125u + 2u);
+}
+
+TEST_F(ColetaRelogioTest, FirmwareGenerationIsTheFirstDigitAboveFour) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"5.02", true}, {u"4.11", false}, {u"10.1", false},
+      {u"V6", true},   {u"", false},     {u"versão", false},
+  };
+  for (const auto& [firmware, rep671] : cases) {
+    ambiente.Relogio(kRep, kRep, firmware);
+    ambiente.Turno().vlrep671 = !rep671;
+    ambiente.Passo();
+    EXPECT_EQ(ambiente.Turno().vlrep671, rep671) << Utf16ToUtf8(firmware);
+  }
+}
+
+TEST_F(ColetaRelogioTest, WindowIsShownCentredOverTheMainWindow) {
+  ambiente.principal.MoveTo(-101, 50);  // 641 x 480
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  const int passos = ambiente.app.message_steps;
+  clock::TfQuelVar* vista = nullptr;
+  int left = 0, top = 0;
+  bool visivel = false;
+  // The window is read while the run still holds it: at its first record.
+  relogio->AddRecord(Linha(1));
+  ambiente.ao_importar = [&](clock::TfQuelVar* janela) {
+    vista = janela;
+    left = janela->Left();
+    top = janela->Top();
+    visivel = janela->Visible();
+  };
+  ambiente.Passo();
+  ASSERT_NE(vista, nullptr);
+  EXPECT_EQ(left, -101 + 320 - 117);
+  EXPECT_EQ(top, 50 + 240 - 16);
+  EXPECT_TRUE(visivel);
+  // Once after showing it, then once per request: the record and the end.
+  EXPECT_EQ(ambiente.app.message_steps - passos, 3);
+}
+
+TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
+  struct Case {
+    std::u16string idrep;
+    std::u16string serie;
+    bool responde;
+    std::u16string linha;
+  };
+  const Case cases[] = {
+      {kRep, u"", false, u"Falha ao obter número do coletor: Timeout"},
+      {kRep, u"00014003750099999", true,
+       u"Número do rep identificado é diferente do cadastrado: " + kRep + u"/00014003750099999"},
+      {kRep + u" ", kRep, true,
+       u"Número do rep identificado é diferente do cadastrado: " + kRep + u" /" + kRep},
+  };
+  for (const auto& c : cases) {
+    ambiente.log.clear();
+    ambiente.statuses.clear();
+    auto relogio = ambiente.Relogio(c.idrep, c.serie, u"5.02", u"10.0.0.9");
+    Preenche(*relogio, 1, 3);
+    if (!c.responde) ambiente.Turno().row.ip = u"10.0.0.99";  // nobody there
+    ambiente.Passo();
+    EXPECT_EQ(ambiente.log, Linhas{c.linha}) << Utf16ToUtf8(c.linha);
+    EXPECT_FALSE(ambiente.Turno().Comunicando);
+    EXPECT_TRUE(ambiente.statuses.empty());
+    EXPECT_EQ(ambiente.janelas_liberadas, ambiente.janelas_criadas);
+
+    // The next clock of the pass is collected as usual.
+    auto proximo =
+        ambiente.Relogio(u"00014003750012346", u"00014003750012346", u"4.11", u"10.0.0.2");
+    if (proximo->LastNsr() == 0) Preenche(*proximo, 1, 2);
+    ambiente.Passo();
+    EXPECT_EQ(ambiente.log.back(), u"Coleta realizada!");
+  }
+  EXPECT_EQ(ambiente.Gravados(u"00014003750012346"), Faixa(1, 2));
+  EXPECT_TRUE(ambiente
+                  .Coluna(u"select name from halvoret_afd.sqlite_master where name like "
+                          u"'tbafd_%' and name <> 'tbafd_00014003750012346'",
+                          u"name")
+                  .empty());
+}
+
+TEST_F(ColetaRelogioTest, FailedTableCreationIsLoggedAndTheWindowReleased) {
+  ambiente.banco_ = u"banco_inexistente";
+  ambiente.Relogio(kRep, kRep);
+  ambiente.Passo();
+  ASSERT_EQ(ambiente.log.size(), 2u);
+  EXPECT_EQ(ambiente.log[0], u"Criando tabela banco_inexistente.dbo.tbafd_" + kRep);
+  EXPECT_EQ(ambiente.log[1].rfind(u"EXCEÇÃO: ", 0), 0u);
+  EXPECT_TRUE(ambiente.Turno().Comunicando);  // the employee run still follows
+  EXPECT_EQ(ambiente.janelas_liberadas, 1);
+}
+
+// The mended losses: whatever stops the retrieval at a record, the records
+// before it stay stored, the status stays "Coleta", and the next pass starts
+// at that very record, so every record ends up stored exactly once.
+TEST_F(ColetaRelogioTest, NextPassFetchesTheRecordThatWasNotStored) {
+  struct Case {
+    const char* nome;
+    std::function<void(testing::AmbienteColeta&, SimulatedClock&)> falha;
+    std::function<void(testing::AmbienteColeta&, SimulatedClock&)> conserta;
+    std::u16string palavra;
+  };
+  const std::u16string gatilho = u"halvoret_afd.dbo.falha_" + kRep;
+  auto status_fixo = [](int de, int ate, int status) {
+    return [=](testing::AmbienteColeta&, SimulatedClock& r) {
+      auto faults = r.GetFaults();
+      for (int n = de; n <= ate; ++n) faults.status_por_nsr[n] = status;
+      r.SetFaults(faults);
+    };
+  };
+  auto sem_falhas = [](testing::AmbienteColeta&, SimulatedClock& r) { r.SetFaults({}); };
+  const Case cases[] = {
+      {"record not delivered in time", status_fixo(3, 3, 1), sem_falhas, u"Timeout"},
+      {"insert refused",
+       [&](testing::AmbienteColeta& a, SimulatedClock&) {
+         a.Sql(u"create trigger " + gatilho + u" before insert on tbafd_" + kRep +
+               u" when new.nsr = '000000003' begin select raise(abort, 'disco cheio'); end");
+       },
+       [&](testing::AmbienteColeta& a, SimulatedClock&) { a.Sql(u"drop trigger " + gatilho); },
+       u"Erro"},
+      {"a hundred NSRs in a row without a record", status_fixo(3, 102, 5), sem_falhas, u"Erro"},
+  };
+  for (const auto& c : cases) {
+    testing::AmbienteColeta a;
+    auto relogio = a.Relogio(kRep, kRep);
+    Preenche(*relogio, 1, 2);
+    a.Passo();  // creates the table, stores 1 and 2
+    Preenche(*relogio, 3, 110);
+    c.falha(a, *relogio);
+    a.log.clear();
+    a.Passo();
+    EXPECT_EQ(a.Gravados(kRep), Faixa(1, 2)) << c.nome;
+    EXPECT_EQ(a.log.back(), u"Falha ao coletar: " + c.palavra) << c.nome;
+    EXPECT_EQ(a.Coluna(u"select ultimostatus from tbrep", u"ultimostatus"), Linhas{u"Coleta"});
+
+    c.conserta(a, *relogio);
+    a.log.clear();
+    a.Passo();
+    EXPECT_EQ(a.log.front(), u"Último nsr coletado: 2") << c.nome;
+    EXPECT_EQ(a.log.back(), u"Coleta realizada!") << c.nome;
+    EXPECT_EQ(a.Gravados(kRep), Faixa(1, 110)) << c.nome;
+  }
+}
+
+TEST_F(ColetaRelogioTest, RecordOfTheWrongShapeStopsTheCollectionUntilItIsRight) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 2);
+  const std::u16string longa = Nsr9(3) + u"3" + std::u16string(491, u'x');
+  relogio->AddRecord(longa);
+  Preenche(*relogio, 4, 5);
+  for (int passo = 0; passo < 2; ++passo) {
+    ambiente.log.clear();
+    ambiente.Passo();
+    EXPECT_TRUE(Contem(ambiente.log, u"Registro AFD com formato inválido, não gravado: " + longa));
+    EXPECT_EQ(ambiente.log.back(), u"Falha ao coletar: Erro");
+    EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 2));
+  }
+  // The clock's record put right: the next pass takes it and what follows.
+  auto corrigido = ambiente.Relogio(kRep, kRep);
+  Preenche(*corrigido, 1, 5);
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
+}
+
+TEST_F(ColetaRelogioTest, UnsafeIdentifiersNeverReachAStatement) {
+  const std::u16string idrep = u"REP1;drop_table";
+  auto relogio = ambiente.Relogio(idrep, idrep);
+  Preenche(*relogio, 1, 2);
+  ambiente.Passo();
+  EXPECT_EQ(
+      ambiente.log,
+      Linhas{u"Identificador do rep inválido para nome de tabela, coleta não realizada: " + idrep});
+  EXPECT_FALSE(ambiente.Turno().Comunicando);
+  EXPECT_EQ(ambiente.janelas_liberadas, 1);
+
+  // An unsafe AFD database name ends the pass before any clock is touched.
+  ambiente.Relogio(kRep, kRep);
+  ambiente.banco_ = u"halvoret_afd.dbo.tbafd_x; drop table tbrep; --";
+  ambiente.log.clear();
+  EXPECT_THROW(ambiente.Passo(), PassoInterrompido);
+  EXPECT_EQ(ambiente.janelas_criadas, 1);
+  EXPECT_TRUE(ambiente.log.empty());
+  EXPECT_EQ(ambiente.Coluna(u"select count(*) as n from tbrep", u"n"), Linhas{u"2"});
+}
+
+}  // namespace
+}  // namespace quelvar::collect

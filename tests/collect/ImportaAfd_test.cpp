@@ -1,0 +1,141 @@
+#include "collect/ImportaAfd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AmbienteColeta.h"
+
+namespace quelvar::collect {
+namespace {
+
+using Linhas = std::vector<std::u16string>;
+
+const std::u16string kPonto = u"00000012332024-03-15T08:01:00-030012345678909 DD67";
+
+class ImportaAfdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ambiente.Relogio(u"00014003750012345", u"00014003750012345");
+    CriaTabela(u"00014003750012345");
+  }
+  void CriaTabela(const std::u16string& idrep) {
+    ambiente.Sql(u"create table halvoret_afd.dbo.tbafd_" + idrep +
+                 u"(nsr varchar(9) NOT NULL, tiporeg varchar(1) NOT NULL, conteudo varchar(500) "
+                 u"NOT NULL, importado char(1) NOT NULL, datahorainclusao datetime, PRIMARY KEY "
+                 u"(nsr))");
+  }
+  std::vector<std::u16string> Coluna(std::u16string_view coluna) {
+    return ambiente.Coluna(u"select " + std::u16string(coluna) +
+                               u" from halvoret_afd.dbo.tbafd_00014003750012345 order by nsr",
+                           coluna);
+  }
+
+  testing::AmbienteColeta ambiente;
+};
+
+TEST_F(ImportaAfdTest, StoresTheRowAndImportsTheLineForTheClock) {
+  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(Coluna(u"nsr"), Linhas{u"000000123"});
+  EXPECT_EQ(Coluna(u"tiporeg"), Linhas{u"3"});
+  EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
+  EXPECT_EQ(Coluna(u"importado"), Linhas{u"N"});
+  EXPECT_EQ(Coluna(u"datahorainclusao").at(0).size(), 23u);  // the server's time, to the ms
+  EXPECT_EQ(ambiente.Coluna(u"select linha || '|' || rep || '|' || idempresa || '|' || "
+                            u"idunidade as chamada from importados",
+                            u"chamada"),
+            Linhas{kPonto + u"|00014003750012345|1|2"});
+  EXPECT_TRUE(ambiente.log.empty());
+}
+
+TEST_F(ImportaAfdTest, SameLineTwiceIsRefusedButCountsAsStoredAndIsImportedAgain) {
+  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::JaGravada);
+  ASSERT_EQ(ambiente.log.size(), 1u);
+  EXPECT_EQ(ambiente.log[0].rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
+  EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
+  EXPECT_EQ(ambiente.Importados(), (Linhas{kPonto, kPonto}));
+}
+
+TEST_F(ImportaAfdTest, MissingProcedureStillStoresEveryLine) {
+  ambiente.Sql(u"drop view spImportaAfd");
+  const Linhas linhas = {u"0000000013x", u"0000000023y"};
+  for (const auto& l : linhas) EXPECT_EQ(ImportaAfd(ambiente, l), DestinoLinha::Gravada);
+  EXPECT_EQ(Coluna(u"conteudo"), linhas);
+  ASSERT_EQ(ambiente.log.size(), 2u);
+  for (const auto& l : ambiente.log) {
+    EXPECT_EQ(l.rfind(u"Falha ao executar spimportaafd: ", 0), 0u) << Utf16ToUtf8(l);
+  }
+}
+
+TEST_F(ImportaAfdTest, InsertFailureOtherThanADuplicateMeansNotStored) {
+  ambiente.Sql(u"drop table halvoret_afd.dbo.tbafd_00014003750012345");
+  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::NaoGravada);
+  EXPECT_EQ(ambiente.log.at(0).rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
+}
+
+TEST_F(ImportaAfdTest, TwoClocksGoToTheirOwnTablesWithTheirOwnKeys) {
+  ambiente.Relogio(u"00014003750012346", u"00014003750012346", u"4.11", u"10.0.0.2");
+  ambiente.Turno().row.idempresa = 7;
+  ambiente.Turno().row.idunidade = 8;
+  CriaTabela(u"00014003750012346");
+  ImportaAfd(ambiente, u"0000000013segundo");
+  ambiente.Relogio(u"00014003750012345", u"00014003750012345");
+  ImportaAfd(ambiente, u"0000000013primeiro");
+
+  EXPECT_EQ(ambiente.Gravados(u"00014003750012345"), Linhas{u"0000000013primeiro"});
+  EXPECT_EQ(ambiente.Gravados(u"00014003750012346"), Linhas{u"0000000013segundo"});
+  EXPECT_EQ(ambiente.Coluna(u"select rep || '|' || idempresa || '|' || idunidade as chamada "
+                            u"from importados order by rowid",
+                            u"chamada"),
+            (Linhas{u"00014003750012346|7|8", u"00014003750012345|1|2"}));
+}
+
+// A line of the wrong shape would break the rule that every nsr is nine
+// digits (and so the next run's starting point) or not fit conteudo.
+TEST_F(ImportaAfdTest, LinesOfTheWrongShapeAreLoggedWholeAndNotStored) {
+  struct Case {
+    std::u16string linha;
+    DestinoLinha esperado;
+  };
+  const Case cases[] = {
+      {u"000000001", DestinoLinha::NaoGravada},                              // 9: no record type
+      {u"0000000023", DestinoLinha::Gravada},                                // 10: the least
+      {u"000000003" + std::u16string(491, u'x'), DestinoLinha::Gravada},     // 500: the most
+      {u"000000004" + std::u16string(492, u'x'), DestinoLinha::NaoGravada},  // 501
+      {u"00000000A3resto", DestinoLinha::NaoGravada},
+      {u" 000000063resto", DestinoLinha::NaoGravada},
+      {u"-000000073resto", DestinoLinha::NaoGravada},
+      {u"00000008\u0663"
+       u"3resto",
+       DestinoLinha::NaoGravada},  // an Arabic-Indic digit
+  };
+  for (const auto& c : cases) {
+    ambiente.log.clear();
+    EXPECT_EQ(ImportaAfd(ambiente, c.linha), c.esperado) << Utf16ToUtf8(c.linha);
+    if (c.esperado == DestinoLinha::NaoGravada) {
+      EXPECT_EQ(ambiente.log,
+                Linhas{u"Registro AFD com formato inválido, não gravado: " + c.linha});
+    }
+  }
+  EXPECT_EQ(Coluna(u"nsr"), (Linhas{u"000000002", u"000000003"}));
+  EXPECT_EQ(ambiente.Importados().size(), 2u);  // refused lines are not imported either
+}
+
+TEST_F(ImportaAfdTest, UnsafeNamesNeverReachAStatement) {
+  for (auto [banco, idrep] : {std::pair<std::u16string, std::u16string>{
+                                  u"halvoret_afd", u"1 (nsr) values ('x'); drop table tbrep; --"},
+                              {u"x.dbo.tbrep; --", u"00014003750012345"}}) {
+    ambiente.log.clear();
+    ambiente.banco_ = banco;
+    ambiente.Turno().row.idrep = idrep;
+    EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::NaoGravada);
+    EXPECT_EQ(ambiente.log.size(), 1u);
+  }
+  EXPECT_TRUE(ambiente.Importados().empty());
+  EXPECT_EQ(ambiente.Coluna(u"select count(*) as n from tbrep", u"n"), Linhas{u"1"});
+}
+
+}  // namespace
+}  // namespace quelvar::collect

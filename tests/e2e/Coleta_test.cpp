@@ -1,0 +1,216 @@
+// Punch collection through the real executable, on workspaces made by the
+// workspace script.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "external/database/Query.h"
+#include "external/sdk/simulator/FleetFile.h"
+#include "host/HostTestSupport.h"
+#include "support/TempDir.h"
+#include "support/Workspace.h"
+
+namespace quelvar {
+namespace {
+
+#ifndef _WIN32
+
+using namespace std::chrono_literals;
+using Linhas = std::vector<std::u16string>;
+
+const std::u16string kRecepcao = u"00014003750012345";
+const std::u16string kPortaria = u"00014003750012346";
+
+// `quelvar --once --dir dir` in the background, its output in dir/saida.txt.
+pid_t Inicia(const std::filesystem::path& dir) {
+  const char* exe = std::getenv("QUELVAR_EXE");
+  if (!exe) throw std::runtime_error("QUELVAR_EXE is not set");
+  const std::string pasta = dir.string();
+  const std::string saida = (dir / "saida.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    execl(exe, exe, "--once", "--dir", pasta.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Runs one pass to its end and returns its output.
+std::string Passa(const std::filesystem::path& dir) {
+  const pid_t pid = Inicia(dir);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return testing::ReadText(dir / "saida.txt");
+}
+
+// The workspace's databases, read as the application would.
+class Bancos {
+ public:
+  explicit Bancos(const std::filesystem::path& dir) {
+    conexao_.Settings.Protocol = u"sqlite";
+    conexao_.Settings.Database = U16((dir / "aplicacao.db").string());
+    conexao_.Connect();
+  }
+  Linhas Coluna(const std::u16string& consulta) {
+    db::Query q(conexao_);
+    q.SQL.Add(consulta);
+    q.Open();
+    Linhas valores;
+    for (; !q.Eof(); q.Next()) valores.push_back(q.FieldByName(u"v").AsString());
+    return valores;
+  }
+  Linhas Afd(const std::u16string& idrep) {
+    return Coluna(u"select conteudo as v from halvoret_afd.dbo.tbafd_" + idrep + u" order by nsr");
+  }
+  Linhas Marcacoes(const std::u16string& idrep) {
+    return Coluna(u"select linha as v from tbmarcacao where idrep = '" + idrep + u"' order by nsr");
+  }
+
+ private:
+  db::Connection conexao_;
+};
+
+// Every record of the simulated clock at an address, and its punches.
+Linhas Registros(const std::filesystem::path& frota, std::u16string_view ip) {
+  auto relogio = sdk::simulator::LoadFleet(frota)->Find(ip, 3000);
+  Linhas linhas;
+  for (std::int32_t n = 1; n <= relogio->LastNsr(); ++n) {
+    if (auto linha = relogio->Record(n)) linhas.push_back(*linha);
+  }
+  return linhas;
+}
+Linhas Marcacoes(const Linhas& registros) {
+  Linhas punches;
+  for (const auto& l : registros) {
+    if (l.size() > 9 && l[9] == u'3') punches.push_back(l);
+  }
+  return punches;
+}
+
+bool Contem(const std::string& texto, const std::u16string& linha) {
+  return texto.find(Utf16ToUtf8(linha)) != std::string::npos;
+}
+
+TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const auto frota = testing::SourceDir() / "demo" / "fleet.json";
+  const Linhas recepcao = Registros(frota, u"192.168.0.101");
+  const Linhas portaria = Registros(frota, u"192.168.0.102");
+  ASSERT_EQ(recepcao.size(), 300u);
+  ASSERT_EQ(portaria.size(), 200u);
+
+  const std::string primeira = Passa(dir.Path());
+  EXPECT_TRUE(Contem(primeira, u"Criando tabela halvoret_afd.dbo.tbafd_" + kRecepcao));
+  EXPECT_TRUE(Contem(primeira, u"Falha ao obter número do coletor: Timeout"));
+  EXPECT_TRUE(Contem(primeira,
+                     u"Número do rep identificado é diferente do cadastrado: "
+                     u"00014003750012348/00014003750099999"));
+  Bancos bancos(dir.Path());
+  EXPECT_EQ(bancos.Afd(kRecepcao), recepcao);
+  EXPECT_EQ(bancos.Afd(kPortaria), portaria);
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(recepcao));
+  EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
+
+  const std::string segunda = Passa(dir.Path());
+  EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 300"));
+  EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 200"));
+  EXPECT_FALSE(Contem(segunda, u"Criando tabela"));
+  EXPECT_EQ(bancos.Afd(kRecepcao), recepcao);
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(recepcao));
+  EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
+}
+
+// An AFD database name that would change the statements ends the pass before
+// any clock is asked and any table is named with it.
+TEST(Coleta, UnsafeAfdDatabaseNameEndsThePassAndTouchesNothing) {
+  testing::TempDir dir;
+  testing::MakeWorkspace(dir.Path());
+  const auto ini = dir.Path() / "SISTEMA.INI";
+  std::string texto = testing::ReadText(ini);
+  const std::string nome = "databaseAFD=halvoret_afd";
+  texto.replace(texto.find(nome), nome.size(), nome + ".dbo.tbrep; --");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << texto;
+
+  const pid_t pid = Inicia(dir.Path());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::string saida = testing::ReadText(dir.Path() / "saida.txt");
+  EXPECT_TRUE(Contem(saida,
+                     u"EXCEÇÃO: Nome do banco AFD inválido, nenhuma coleta realizada: "
+                     u"halvoret_afd.dbo.tbrep; --"))
+      << saida;
+  EXPECT_FALSE(Contem(saida, u"Verificando novos registros..."));
+  Bancos bancos(dir.Path());
+  EXPECT_EQ(bancos.Coluna(u"select count(*) as v from tbrep"), Linhas{u"7"});
+  EXPECT_EQ(bancos.Coluna(u"select count(*) as v from halvoret_afd.dbo.sqlite_master where name "
+                          u"like 'tbafd%'"),
+            Linhas{u"0"});
+}
+
+// A process stopped for good between two records (SIGKILL, as a power cut or
+// a killed task would) loses nothing: the next run resumes after the last
+// stored NSR and every record ends up stored and imported exactly once.
+TEST(Coleta, ProcessKilledMidCollectionLosesNothing) {
+  testing::TempDir dir;
+  const auto frota = dir.Path() / "frota.json";
+  // Every exchange with the clock takes 30 ms: records arrive slowly enough
+  // for the process to be stopped among them.
+  std::ofstream(frota) << R"({"relogios": [{
+    "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "00014003750012345",
+    "versaoFirmware": "5.02",
+    "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
+    "registros": {"quantidade": 120, "inicio": "2026-11-02T07:00"},
+    "falhas": {"atrasoMs": 30}}]})";
+  testing::MakeWorkspace(dir.Path(), frota);
+  const Linhas registros = Registros(frota, u"192.168.0.101");
+  ASSERT_EQ(registros.size(), 120u);
+
+  const pid_t pid = Inicia(dir.Path());
+  Bancos bancos(dir.Path());
+  size_t gravados = 0;
+  for (auto limite = std::chrono::steady_clock::now() + 60s;
+       gravados < 20 && std::chrono::steady_clock::now() < limite;
+       std::this_thread::sleep_for(5ms)) {
+    try {
+      gravados = bancos.Afd(kRecepcao).size();
+    } catch (const std::exception&) {
+      // the table is not there yet
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  const Linhas antes = bancos.Afd(kRecepcao);
+  ASSERT_GE(antes.size(), 20u);
+  ASSERT_LT(antes.size(), registros.size()) << "the pass ended before it was stopped";
+  EXPECT_EQ(antes, Linhas(registros.begin(), registros.begin() + antes.size()));
+
+  const std::string segunda = Passa(dir.Path());
+  EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: " + ToU16(antes.size())));
+  EXPECT_EQ(bancos.Afd(kRecepcao), registros);
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(registros));
+}
+
+#endif
+
+}  // namespace
+}  // namespace quelvar
