@@ -39,4 +39,5 @@ endif()
 # their fixtures build embedded SQLite databases (which this edition does not
 # have) or run the Linux shell scripts of the demo workspace.
 set(QUELVAR_SUITES_NOT_RUN_ON_WINDOWS
-  quelvar_database_tests quelvar_e2e_tests quelvar_host_tests quelvar_staff_tests)
+  quelvar_database_tests quelvar_e2e_tests quelvar_host_tests quelvar_staff_tests
+  quelvar_collect_tests)
