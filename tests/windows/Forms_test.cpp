@@ -68,8 +68,8 @@ TEST_F(FormsTest, MainWindowFollowsItsModel) {
   ASSERT_NE(memo, nullptr);
   EXPECT_TRUE(GetWindowLongW(memo, GWL_STYLE) & WS_VSCROLL);
   HWND panel = ChildOfClass(window, L"Static");
-  RECT panel_rect;
-  GetClientRect(panel, &panel_rect);
+  RECT panel_rect;  // outer: the sunken edge is part of the 28 pixels
+  GetWindowRect(panel, &panel_rect);
   EXPECT_EQ(panel_rect.bottom - panel_rect.top, 28);
 
   // Lines arrive one by one, a long pass does not hit the edit's default cap,
