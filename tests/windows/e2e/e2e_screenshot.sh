@@ -11,8 +11,15 @@ source_dir="$(cd "$(dirname "$0")/../../.." && pwd)"
 run="$source_dir/scripts/wine-run.sh"
 export WINEPREFIX="${QUELVAR_WINEPREFIX:-${WINEPREFIX:-/tmp/quelvar-wine-$(id -u)}}"
 mkdir -p "$out"
+rm -f "$out/janela.txt" "$out/quelvar-win32.png"
 work="$(mktemp -d /tmp/quelvar-e2e-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# Everything this run starts in the prefix goes with its server at the end,
+# so no Wine process outlives the test holding its output open.
+cleanup() {
+  timeout 20 wineserver -k > /dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 "$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
 cp "$exe" "$work/quelvar.exe"
@@ -37,24 +44,42 @@ printf '%s\r\n' \
   "frota=$fleet_windows" \
   > "$work/SISTEMA.INI"
 
-# The main window sits at (1254, 211), so the screen must reach past it.
-xvfb-run -a -s "-screen 0 1680x1050x24" bash -c '
+# The main window sits at (1254, 211), so the screen must reach past it. The
+# program runs on the virtual desktop "quelvar"; the reader joins that desktop
+# to find the window. Every wait is bounded; the whole run at most 100 s.
+status=0
+timeout -k 5 100 xvfb-run -a -s "-screen 0 1680x1050x24" bash -c '
   set -u
-  "$1" explorer /desktop=quelvar,1680x1050 "$2/quelvar.exe" &
+  run=$1 work=$2 reader=$3 out=$4
+  "$run" explorer /desktop=quelvar,1680x1050 "$work/quelvar.exe" > "$work/explorer.log" 2>&1 &
+  desktop=$!
   status=0
-  "$1" "$3" espera "Tudo sincronizado" 90 > "$4/janela.txt" || status=$?
-  import -window root "$4/quelvar-win32.png" || status=$?
-  "$1" "$3" fecha || true
-  wait || true
+  timeout -k 5 70 "$run" "$reader" quelvar espera "Tudo sincronizado" 60 \
+    > "$out/janela.txt" 2> "$work/reader.log" || status=$?
+  timeout -k 5 20 import -window root "$out/quelvar-win32.png" || status=$?
+  timeout -k 5 20 "$run" "$reader" quelvar fecha > /dev/null 2>&1 || true
+  # The desktop closes with its last window; do not wait on it forever.
+  timeout 15 tail --pid="$desktop" -f /dev/null || kill "$desktop" 2> /dev/null || true
   exit $status
-' _ "$run" "$work" "$reader" "$out"
+' _ "$run" "$work" "$reader" "$out" < /dev/null || status=$?
+[ "$status" -eq 0 ] || echo "window run ended with status $status"
 
 tr -d '\r' < "$out/janela.txt" > "$out/janela.utf8.txt"
-fail() { echo "FAIL: $*"; cat "$out/janela.utf8.txt"; exit 1; }
-# Every demo clock is visited, in the order of the clock list.
-for clock in 'Verificando: 00014003750012345 - Recepção' 'Verificando: 00014003750012348 - Escritório'; do
-  grep -q " - $clock" "$out/janela.utf8.txt" || fail "window lacks '$clock'"
-done
+fail() {
+  echo "FAIL: $*"
+  cat "$out/janela.utf8.txt"
+  exit 1
+}
+# Every demo clock is visited, in the order of the clock list, and the
+# reachable ones are collected.
+visited=$(sed -n 's/^[0-9:,]* - Verificando: //p' "$out/janela.utf8.txt")
+expected='00014003750012345 - Recepção
+00014003750012346 - Portaria
+00014003750012347 - Galpão
+00014003750012348 - Escritório'
+[ "$visited" = "$expected" ] || fail "window shows the clocks visited as: $visited"
+[ "$(grep -c ' - Coleta realizada!$' "$out/janela.utf8.txt")" -eq 2 ] ||
+  fail "window lacks the two collections"
 grep -q ' - Tudo sincronizado$' "$out/janela.utf8.txt" || fail "the pass did not finish"
 [ -s "$out/quelvar-win32.png" ] || fail "no screenshot"
 # The log file of the pass is in the ANSI code page: "Recepção" arrives as
