@@ -1,3 +1,4 @@
+#include "clock/Documentos.h"
 #include "clock/TfQuelVar.h"
 
 namespace quelvar::clock {
@@ -8,13 +9,7 @@ bool TfQuelVar::SolicitaInformacaoRep(std::u16string IP, std::int32_t Porta, std
     const std::int32_t codigo = rep.SolicitarInformacoesRep();
     // The readers run whatever the code: a failed request still leaves the
     // document, which the code's word may then replace.
-    const std::u16string versao = rep.LerVersaoFirmware();
-    const std::u16string modelo = rep.LerModeloBiometrico();
-    const std::u16string status = rep.LerStatusRep();
-    const std::u16string serie = rep.LerNumSerieRep();
-    Resultado = u"<VersaoFirmware>" + versao + u"</VersaoFirmware><ModeloBiometrico>" + modelo +
-                u"</ModeloBiometrico><StatusRep>" + status + u"</StatusRep><NumSerieRep>" + serie +
-                u"</NumSerieRep>";
+    Resultado = MontaDocumento(rep, kIdentificacao);
     return codigo;
   });
 }
