@@ -40,4 +40,16 @@ Session& Connection::Current() {
   return *session_;
 }
 
+void Connection::StartTransaction() {
+  Current().StartTransaction();
+}
+
+void Connection::Commit() {
+  Current().Commit();
+}
+
+void Connection::Rollback() noexcept {
+  if (session_) session_->Rollback();
+}
+
 }  // namespace quelvar::db

@@ -28,6 +28,12 @@ class Connection {
   // The open session. Throws DatabaseError when the connection is closed.
   Session& Current();
 
+  // A transaction on the open session (see Session). Rollback never throws
+  // and does nothing when the connection is closed or no transaction is open.
+  void StartTransaction();
+  void Commit();
+  void Rollback() noexcept;
+
  private:
   std::unique_ptr<Session> session_;
 };

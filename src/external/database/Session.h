@@ -23,13 +23,28 @@ struct ConnectionSettings {
 // One open connection of a backend. Statements arrive in the system's SQL
 // Server dialect with positional `?` markers (the query object has already
 // turned `:name` parameters into markers); the backend adapts the dialect if
-// its DBMS needs it. Each statement commits on its own. Errors are thrown as
-// DatabaseError.
+// its DBMS needs it. Each statement commits on its own, unless a transaction
+// is open. Errors are thrown as DatabaseError.
 class Session {
  public:
   virtual ~Session() = default;
   // Runs one statement. Rows are returned when the statement yields a result.
+  // A statement that fails inside a transaction undoes only its own work; the
+  // transaction stays open and usable.
   virtual ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) = 0;
+
+  // Opens a transaction: the statements up to Commit or Rollback take effect
+  // together or not at all. Waits (within the busy timeout) for another
+  // writer instead of failing later on a lock upgrade. Throws DatabaseError
+  // when a transaction is already open.
+  virtual void StartTransaction() = 0;
+  // Makes the transaction's work permanent. When the DBMS refuses, throws
+  // DatabaseError and leaves the transaction open for Rollback.
+  virtual void Commit() = 0;
+  // Undoes the open transaction's work, if any. Never throws: it runs on
+  // error paths, where the first error is the one worth reporting.
+  virtual void Rollback() noexcept = 0;
+  virtual bool InTransaction() const = 0;
   // The DBMS name and version, for diagnostics ("SQLite 3.40.1").
   virtual std::u16string DbmsDescription() = 0;
 };

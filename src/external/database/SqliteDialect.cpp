@@ -1,6 +1,7 @@
 #include "external/database/SqliteDialect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/Utf.h"
 
@@ -284,6 +285,10 @@ std::vector<std::u16string> JournalPragmas(std::u16string_view schema) {
   return {u"pragma " + quoted + u".journal_mode=WAL", u"pragma " + quoted + u".synchronous=NORMAL"};
 }
 
+std::u16string ProbeStatement(std::u16string_view schema) {
+  return u"select count(*) from \"" + Doubled(schema, u'"') + u"\".sqlite_master";
+}
+
 std::string AttachFailureMessage(std::u16string_view name, std::u16string_view file,
                                  std::string_view driver_message) {
   return "Banco de dados " + Utf16ToUtf8(name) + " não pôde ser aberto (arquivo " +
@@ -303,6 +308,15 @@ std::vector<std::u16string> AttachedDatabases::Missing(
 
 void AttachedDatabases::Add(std::u16string_view name) {
   folded_.insert(Folded(name));
+}
+
+void AttachedDatabases::AddAwaitingJournal(std::u16string_view name) {
+  Add(name);
+  awaiting_journal_.emplace_back(name);
+}
+
+std::vector<std::u16string> AttachedDatabases::TakeAwaitingJournal() {
+  return std::exchange(awaiting_journal_, {});
 }
 
 }  // namespace quelvar::db

@@ -3,15 +3,18 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <regex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/Transaction.h"
 
 namespace quelvar::db::testing {
 namespace {
@@ -414,6 +417,164 @@ TEST_P(DatabaseBehaviour, EmployeeQueueDetailsAndDeliveryRecords) {
   done->ExecSQL();
   EXPECT_EQ(Single({u"select enviar || estanorep as r from " + queue + u" where pis = '4'"}, u"r"),
             u"NN");
+}
+
+// --- transactions ---
+
+void Run(Connection& connection, const std::u16string& sql) {
+  Query query(connection);
+  query.SQL.Add(sql);
+  query.ExecSQL();
+}
+
+// The AFD table of kClock and an import procedure that refuses lines ending
+// in "X" (as an application's import may refuse a record).
+void CreateAfdTableAndImport(Connection& connection) {
+  Run(connection,
+      u"CREATE TABLE " + AfdTable() + u" (nsr varchar(9) NOT NULL PRIMARY KEY, conteudo text)");
+  Run(connection, u"create table marcacao (linha text, idrep text)");
+  Run(connection,
+      u"create view spImportaAfd as select linha, idrep, 0 as idempresa, 0 as idunidade "
+      u"from marcacao where 0");
+  Run(connection,
+      u"create trigger spImportaAfd_importa instead of insert on spImportaAfd begin "
+      u"select raise(abort, 'importacao recusada') where new.linha like '%X'; "
+      u"insert into marcacao values (new.linha, new.idrep); end");
+}
+
+// Stores one record and hands it to the import, as a collection does.
+void StoreAndImport(Connection& connection, const std::u16string& linha) {
+  Query insert(connection);
+  insert.SQL.Add(u"insert into " + AfdTable() + u" (nsr, conteudo) values (:pnsr, :pconteudo)");
+  insert.ParamText(u"pnsr", linha.substr(0, 9));
+  insert.ParamText(u"pconteudo", linha);
+  insert.ExecSQL();
+  Query exec(connection);
+  exec.SQL.Add(u"exec spImportaAfd :plinha, :prep, :pidempresa, :pidunidade");
+  exec.ParamText(u"plinha", linha);
+  exec.ParamText(u"prep", kClock);
+  exec.ParamInteger(u"pidempresa", 1);
+  exec.ParamInteger(u"pidunidade", 1);
+  exec.ExecSQL();
+}
+
+using Counts = std::pair<std::u16string, std::u16string>;
+
+// Stored and imported records, as a connection of its own sees them.
+Counts Seen(const ConnectionSettings& settings) {
+  Connection other;
+  other.Settings = settings;
+  other.Connect();
+  auto count = [&](const std::u16string& table) {
+    Query query(other);
+    query.SQL.Add(u"select count(*) as n from " + table);
+    query.Open();
+    return query.FieldByName(u"n").AsString();
+  };
+  return {count(AfdTable()), count(u"marcacao")};
+}
+
+TEST_P(DatabaseBehaviour, ARecordAndItsImportTakeEffectTogetherOrNotAtAll) {
+  CreateAfdTableAndImport(connection_);
+  // Stored only once the import is committed.
+  {
+    Transaction transaction(connection_);
+    StoreAndImport(connection_, u"0000000013121220261504");
+    EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"0", u"0"}));
+    transaction.Commit();
+  }
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+
+  // The import refuses: the stored record goes too.
+  EXPECT_THAT(ErrorOf([&] {
+                Transaction transaction(connection_);
+                StoreAndImport(connection_, u"000000002312122026150X");
+                transaction.Commit();
+              }),
+              HasSubstr("importacao recusada"));
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+
+  // Rolled back after both succeeded.
+  connection_.StartTransaction();
+  StoreAndImport(connection_, u"0000000033121220261504");
+  connection_.Rollback();
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+  EXPECT_FALSE(connection_.Current().InTransaction());
+
+  // Statements commit on their own again.
+  StoreAndImport(connection_, u"0000000043121220261504");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"2", u"2"}));
+}
+
+TEST_P(DatabaseBehaviour, AFailedStatementLeavesTheTransactionUsable) {
+  CreateAfdTableAndImport(connection_);
+  connection_.StartTransaction();
+  StoreAndImport(connection_, u"0000000013121220261504");
+  EXPECT_THAT(ErrorOf([&] { StoreAndImport(connection_, u"0000000013121220261504"); }),
+              HasSubstr("UNIQUE"));
+  EXPECT_THAT(ErrorOf([&] { StoreAndImport(connection_, u"000000002312122026150X"); }),
+              HasSubstr("importacao recusada"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  StoreAndImport(connection_, u"0000000033121220261504");
+  connection_.Commit();
+  // The refused import's insert ran before it, in the same transaction, and stays.
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"3", u"2"}));
+}
+
+TEST_P(DatabaseBehaviour, ACommitTheDbmsRefusesIsReportedAndLeftForRollback) {
+  CreateAfdTableAndImport(connection_);
+  Exec({u"pragma foreign_keys = on"});
+  Exec({u"create table pai (id integer primary key)"});
+  Exec({u"create table filho (pai integer references pai(id) deferrable initially deferred)"});
+  connection_.StartTransaction();
+  Exec({u"insert into filho values (9)"});  // checked only at commit
+  StoreAndImport(connection_, u"0000000013121220261504");
+  EXPECT_THAT(ErrorOf([&] { connection_.Commit(); }), HasSubstr("FOREIGN KEY"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  connection_.Rollback();
+  EXPECT_FALSE(connection_.Current().InTransaction());
+  EXPECT_EQ(Single({u"select count(*) as n from filho"}, u"n"), u"0");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"0", u"0"}));
+}
+
+TEST_P(DatabaseBehaviour, OneTransactionAtATimeAndRollbackWithoutOneIsHarmless) {
+  connection_.Rollback();
+  EXPECT_THAT(ErrorOf([&] { connection_.Commit(); }), HasSubstr("no transaction"));
+  connection_.StartTransaction();
+  EXPECT_THAT(ErrorOf([&] { connection_.StartTransaction(); }), HasSubstr("already open"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  connection_.Commit();
+  connection_.Rollback();
+  Connection closed;
+  closed.Rollback();
+}
+
+// Workers of one process write the same files: a second writer waits for the
+// first one's transaction instead of failing.
+TEST_P(DatabaseBehaviour, ASecondWriterWaitsForTheFirstToCommit) {
+  CreateAfdTableAndImport(connection_);
+  Connection other;
+  other.Settings = GetParam().settings(AppFile());
+  other.Connect();
+  other.StartTransaction();
+  StoreAndImport(other, u"0000000013121220261504");
+
+  std::atomic<bool> second_done{false};
+  std::string second_error = "<no error>";
+  std::thread second([&] {
+    second_error = ErrorOf([&] {
+      Transaction transaction(connection_);
+      StoreAndImport(connection_, u"0000000023121220261504");
+      transaction.Commit();
+    });
+    second_done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(second_done);
+  other.Commit();
+  second.join();
+  EXPECT_EQ(second_error, "<no error>");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"2", u"2"}));
 }
 
 TEST_P(DatabaseBehaviour, QuotedTextIsNeverAdapted) {

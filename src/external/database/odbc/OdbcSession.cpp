@@ -184,10 +184,7 @@ class OdbcSession final : public Session {
                             SQL_DRIVER_NOPROMPT),
           *connection_, "SQLDriverConnectW");
     link_.emplace(connection_->get());
-    Check(
-        SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0),
-        *connection_, "SQLSetConnectAttr");
+    SetAutocommit(SQL_AUTOCOMMIT_ON);
     dbms_name_ = InfoText(*connection_, SQL_DBMS_NAME);
     dbms_version_ = InfoText(*connection_, SQL_DBMS_VER);
     // A driver over SQLite files gets the same adaptation of the system's SQL
@@ -203,9 +200,45 @@ class OdbcSession final : public Session {
     return Run(adapted.sql, params);
   }
 
+  // The driver opens the transaction with the next statement once autocommit
+  // is off. A statement that fails inside it does not end it: SQL Server
+  // without XACT_ABORT undoes that statement only, as SQLite does.
+  void StartTransaction() override {
+    if (in_transaction_) throw DatabaseError("a transaction is already open");
+    SetAutocommit(SQL_AUTOCOMMIT_OFF);
+    in_transaction_ = true;
+  }
+
+  // SQL Server refuses to commit a transaction that an error has doomed; the
+  // caller learns it here and rolls back.
+  void Commit() override {
+    if (!in_transaction_) throw DatabaseError("no transaction is open");
+    Check(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT), *connection_, "SQLEndTran");
+    in_transaction_ = false;
+    SetAutocommit(SQL_AUTOCOMMIT_ON);
+    SettleJournals();
+  }
+
+  void Rollback() noexcept override {
+    if (!in_transaction_) return;
+    // Failures are ignored: the error that led here is the one the caller
+    // reports, and a connection whose rollback failed has lost its
+    // transaction on the server anyway.
+    SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
+    in_transaction_ = false;
+    SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    SettleJournals();
+  }
+
+  bool InTransaction() const override { return in_transaction_; }
+
   std::u16string DbmsDescription() override {
     return dbms_version_.empty() ? dbms_name_ : dbms_name_ + u" " + dbms_version_;
   }
+
+  // A driver refuses to disconnect while a transaction is open: end it first.
+  ~OdbcSession() override { Rollback(); }
 
  private:
   ResultSet Run(const std::u16string& sql, const std::vector<Value>& params) {
@@ -234,6 +267,12 @@ class OdbcSession final : public Session {
     return result;
   }
 
+  void SetAutocommit(SQLULEN mode) {
+    Check(SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(mode), 0),
+          *connection_, "SQLSetConnectAttr");
+  }
+
   // Disconnects before the connection handle is freed (members go in reverse
   // order), also when the constructor fails after connecting.
   struct Link {
@@ -253,12 +292,32 @@ class OdbcSession final : public Session {
       try {
         Run(AttachStatement(file, name), {});
         attached = true;
-        ApplyJournalPragmas(name);  // a file that is no database fails here
+        // A file that is no database fails here, at its first read.
+        if (in_transaction_) {
+          Run(ProbeStatement(name), {});
+        } else {
+          ApplyJournalPragmas(name);
+        }
       } catch (const DatabaseError& error) {
         if (attached) DetachQuietly(name);
         throw DatabaseError(AttachFailureMessage(name, file, error.what()));
       }
-      attached_.Add(name);
+      if (in_transaction_) {
+        attached_.AddAwaitingJournal(name);
+      } else {
+        attached_.Add(name);
+      }
+    }
+  }
+
+  // The journal settings of databases attached inside the transaction that
+  // just ended. One that fails keeps SQLite's own journal, which is as safe.
+  void SettleJournals() noexcept {
+    for (const auto& name : attached_.TakeAwaitingJournal()) {
+      try {
+        ApplyJournalPragmas(name);
+      } catch (const DatabaseError&) {
+      }
     }
   }
 
@@ -295,6 +354,7 @@ class OdbcSession final : public Session {
   std::u16string dbms_name_;
   std::u16string dbms_version_;
   bool sqlite_ = false;
+  bool in_transaction_ = false;
   AttachedDatabases attached_;
   std::optional<std::u16string> main_file_;
 };

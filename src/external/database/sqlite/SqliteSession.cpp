@@ -75,6 +75,34 @@ class SqliteSession final : public Session {
     return Run(statement);
   }
 
+  // Immediate: the write lock is taken now, where the busy timeout waits for
+  // another connection's transaction, instead of at the first write, where an
+  // upgrade from a read snapshot could fail at once.
+  void StartTransaction() override {
+    if (InTransaction()) throw DatabaseError("a transaction is already open");
+    RunOnce(u"begin immediate");
+  }
+
+  // A failing COMMIT (busy, a deferred constraint) leaves the transaction
+  // open; one that the engine rolled back on its own (disk full, I/O error)
+  // fails here too, since there is nothing left to commit.
+  void Commit() override {
+    RunOnce(u"commit");
+    SettleJournals();
+  }
+
+  void Rollback() noexcept override {
+    if (!InTransaction()) return;
+    try {
+      RunOnce(u"rollback");
+    } catch (const DatabaseError&) {
+      // The error that led here is the one the caller reports.
+    }
+    SettleJournals();
+  }
+
+  bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+
   std::u16string DbmsDescription() override { return u"SQLite " + U16(sqlite3_libversion()); }
 
  private:
@@ -116,12 +144,31 @@ class SqliteSession final : public Session {
         RunOnce(AttachStatement(file, name));
         attached = true;
         // A file that is no database fails here, at its first read.
-        ApplyJournalPragmas(name);
+        if (InTransaction()) {
+          RunOnce(ProbeStatement(name));
+        } else {
+          ApplyJournalPragmas(name);
+        }
       } catch (const DatabaseError& error) {
         if (attached) DetachQuietly(name);
         throw DatabaseError(AttachFailureMessage(name, file, error.what()));
       }
-      attached_.Add(name);
+      if (InTransaction()) {
+        attached_.AddAwaitingJournal(name);
+      } else {
+        attached_.Add(name);
+      }
+    }
+  }
+
+  // The journal settings of databases attached inside the transaction that
+  // just ended. One that fails keeps SQLite's own journal, which is as safe.
+  void SettleJournals() noexcept {
+    for (const auto& name : attached_.TakeAwaitingJournal()) {
+      try {
+        ApplyJournalPragmas(name);
+      } catch (const DatabaseError&) {
+      }
     }
   }
 
