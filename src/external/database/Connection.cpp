@@ -48,6 +48,13 @@ void Connection::Commit() {
   Current().Commit();
 }
 
+std::unique_ptr<Lock> Connection::TryLock(std::u16string_view banco_afd,
+                                          std::u16string_view recurso) {
+  CheckLockName(banco_afd);
+  CheckLockName(recurso);
+  return Current().TryLock(banco_afd, recurso);
+}
+
 void Connection::Rollback() noexcept {
   if (session_) session_->Rollback();
 }

@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "external/database/Lock.h"
 #include "external/database/Value.h"
 
 namespace quelvar::db {
@@ -45,6 +47,13 @@ class Session {
   // error paths, where the first error is the one worth reporting.
   virtual void Rollback() noexcept = 0;
   virtual bool InTransaction() const = 0;
+
+  // Takes the lock `recurso` of the AFD database `banco_afd` without waiting:
+  // nullptr when another session or process holds it. Two sessions of one
+  // process exclude each other too. Throws DatabaseError when the DBMS or the
+  // system cannot tell. REQUIRES: names as CheckLockName accepts them.
+  virtual std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                        std::u16string_view recurso) = 0;
   // The DBMS name and version, for diagnostics ("SQLite 3.40.1").
   virtual std::u16string DbmsDescription() = 0;
 };

@@ -3,9 +3,17 @@
 
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -576,6 +584,116 @@ TEST_P(DatabaseBehaviour, ASecondWriterWaitsForTheFirstToCommit) {
   EXPECT_EQ(second_error, "<no error>");
   EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"2", u"2"}));
 }
+
+// --- the clock lock ---
+
+TEST_P(DatabaseBehaviour, ALockExcludesEveryOtherConnectionUntilReleased) {
+  const std::u16string clock = u"tbafd_" + kClock;
+  Connection other;
+  other.Settings = GetParam().settings(AppFile());
+  other.Connect();
+
+  auto held = connection_.TryLock(kAfd, clock);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(other.TryLock(kAfd, clock), nullptr);
+  // Other clocks, and the same clock id of another AFD database, are free.
+  EXPECT_NE(other.TryLock(kAfd, u"tbafd_2"), nullptr);
+  EXPECT_NE(other.TryLock(u"outro_afd", clock), nullptr);
+  // Trying does not take it from its holder.
+  EXPECT_EQ(other.TryLock(kAfd, clock), nullptr);
+
+  held.reset();
+  auto taken = other.TryLock(kAfd, clock);
+  EXPECT_NE(taken, nullptr);
+  EXPECT_EQ(connection_.TryLock(kAfd, clock), nullptr);
+}
+
+TEST_P(DatabaseBehaviour, ALockNameMustBeSafe) {
+  for (const std::u16string name :
+       {u"", u"../x", u"a/b", u"a\\b", u"a.b", u"a b", u"a;b", u"Recep\u00e7\u00e3o"}) {
+    EXPECT_THAT(ErrorOf([&] { connection_.TryLock(kAfd, name); }),
+                HasSubstr("Nome de trava inválido"))
+        << Utf16ToUtf8(name);
+    EXPECT_THAT(ErrorOf([&] { connection_.TryLock(name, u"tbafd_1"); }),
+                HasSubstr("Nome de trava inválido"))
+        << Utf16ToUtf8(name);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    EXPECT_NE(entry.path().extension(), ".lock") << entry.path();
+  }
+}
+
+// On SQLite the lock is a file beside the AFD database; one that cannot be
+// opened is an error, not a lock held by someone else.
+TEST_P(DatabaseBehaviour, TheLockFileLivesBesideTheAfdDatabase) {
+  const auto file = folder_.Path() / "halvoret_afd.tbafd_1.lock";
+  {
+    auto lock = connection_.TryLock(kAfd, u"tbafd_1");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file));
+  }
+  std::filesystem::create_directory(folder_.Path() / "halvoret_afd.tbafd_2.lock");
+  EXPECT_THAT(ErrorOf([&] { connection_.TryLock(kAfd, u"tbafd_2"); }),
+              HasSubstr("halvoret_afd.tbafd_2.lock"));
+}
+
+#ifndef _WIN32
+// Runs `child` in a forked process (with connections of its own) and returns
+// its exit code, or -1 when it did not exit normally.
+int InChildProcess(const std::function<int()>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 2;
+    try {
+      code = child();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(DatabaseBehaviour, ALockExcludesOtherProcessesAndDiesWithItsHolder) {
+  const auto settings = GetParam().settings(AppFile());
+  auto try_lock = [&settings] {
+    Connection own;
+    own.Settings = settings;
+    own.Connect();
+    return own.TryLock(kAfd, u"tbafd_1") ? 0 : 1;
+  };
+  {
+    auto held = connection_.TryLock(kAfd, u"tbafd_1");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(InChildProcess(try_lock), 1) << "the child took a lock held here";
+  }
+  EXPECT_EQ(InChildProcess(try_lock), 0) << "the released lock stayed taken";
+
+  // A holder that is killed leaves the lock free.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    Connection own;
+    own.Settings = settings;
+    own.Connect();
+    auto lock = own.TryLock(kAfd, u"tbafd_1");
+    const char taken = lock ? 'S' : 'N';
+    if (write(ready[1], &taken, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(read(ready[0], &taken, 1), 1);
+  EXPECT_EQ(taken, 'S');
+  EXPECT_EQ(connection_.TryLock(kAfd, u"tbafd_1"), nullptr);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NE(connection_.TryLock(kAfd, u"tbafd_1"), nullptr);
+}
+#endif
 
 TEST_P(DatabaseBehaviour, QuotedTextIsNeverAdapted) {
   const std::u16string literal = u"halvoret_afd.dbo.x getdate() exec top 1 :naoparametro";

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -6,6 +7,8 @@
 
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/FileLock.h"
+#include "external/database/ServerLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/odbc/OdbcApi.h"
@@ -161,6 +164,27 @@ std::u16string InfoText(const Handle& connection, SQLUSMALLINT what) {
   return std::u16string(reinterpret_cast<const char16_t*>(buffer), chars);
 }
 
+// The text of a result value, for a message.
+std::u16string TextOf(const Value& value) {
+  if (const auto* text = std::get_if<std::u16string>(&value)) return *text;
+  if (const auto* number = std::get_if<std::int64_t>(&value)) return ToU16(*number);
+  return u"null";
+}
+
+class ServerLock final : public Lock {
+ public:
+  using Unlock = std::function<void(const std::u16string&)>;
+  ServerLock(std::weak_ptr<Unlock> unlock, std::u16string resource)
+      : unlock_(std::move(unlock)), resource_(std::move(resource)) {}
+  ~ServerLock() override {
+    if (const auto unlock = unlock_.lock()) (*unlock)(resource_);
+  }
+
+ private:
+  std::weak_ptr<Unlock> unlock_;
+  std::u16string resource_;
+};
+
 class OdbcSession final : public Session {
  public:
   explicit OdbcSession(const ConnectionSettings& settings)
@@ -232,6 +256,23 @@ class OdbcSession final : public Session {
   }
 
   bool InTransaction() const override { return in_transaction_; }
+
+  std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                std::u16string_view recurso) override {
+    if (sqlite_) return TryFileLock(LockFileBeside(MainFile(), banco_afd, recurso));
+    std::u16string resource = ServerLockResource(banco_afd, recurso);
+    const ResultSet result = Run(ServerLockStatement(), {resource});
+    const Value* code =
+        result.rows.empty() || result.rows[0].empty() ? nullptr : &result.rows[0][0];
+    if (code && std::holds_alternative<std::int64_t>(*code)) {
+      const std::int64_t value = std::get<std::int64_t>(*code);
+      if (value == -1) return nullptr;
+      if (value >= 0) return std::make_unique<ServerLock>(unlock_, std::move(resource));
+    }
+    throw DatabaseError("sp_getapplock não concedeu nem recusou a trava " + Utf16ToUtf8(resource) +
+                        " (resultado " +
+                        (code ? Utf16ToUtf8(TextOf(*code)) : std::string("ausente")) + ")");
+  }
 
   std::u16string DbmsDescription() override {
     return dbms_version_.empty() ? dbms_name_ : dbms_name_ + u" " + dbms_version_;
@@ -357,6 +398,18 @@ class OdbcSession final : public Session {
   bool in_transaction_ = false;
   AttachedDatabases attached_;
   std::optional<std::u16string> main_file_;
+  // Releases a server lock while this session lives (declared last, so it
+  // goes first); a lock that outlives the session was released by the server
+  // when the session ended.
+  std::shared_ptr<std::function<void(const std::u16string&)>> unlock_ =
+      std::make_shared<std::function<void(const std::u16string&)>>(
+          [this](const std::u16string& resource) {
+            try {
+              Run(ServerUnlockStatement(), {resource});
+            } catch (const DatabaseError&) {
+              // The server releases it with the session at the latest.
+            }
+          });
 };
 
 }  // namespace

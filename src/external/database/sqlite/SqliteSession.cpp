@@ -4,6 +4,7 @@
 
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/FileLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/sqlite/SqliteHandles.h"
@@ -102,6 +103,12 @@ class SqliteSession final : public Session {
   }
 
   bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+  std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                std::u16string_view recurso) override {
+    return TryFileLock(
+        LockFileBeside(U16(sqlite3_db_filename(db_.get(), "main")), banco_afd, recurso));
+  }
 
   std::u16string DbmsDescription() override { return u"SQLite " + U16(sqlite3_libversion()); }
 
