@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <thread>
@@ -133,6 +134,20 @@ TEST_P(DatabaseBehaviour, ARepeatedStatementTakesNewValuesAlsoAfterAFailure) {
   insert->ParamText(u"k", u"novo");
   insert->ExecSQL();
   EXPECT_EQ(Single({u"select count(*) as n from t"}, u"n"), u"301");
+}
+
+// A kept statement must not hand back the rows before an error as its result.
+TEST_P(DatabaseBehaviour, AnErrorAfterTheFirstRowsIsReportedAndTheStatementStaysUsable) {
+  Exec({u"create table t (a integer)"});
+  Exec({u"insert into t values (1), (2), (-9223372036854775807 - 1)"});
+  auto query = NewQuery({u"select abs(a) as v from t where a >= :minimo order by a desc"});
+  for (int round = 0; round < 2; ++round) {
+    query->ParamInteger(u"minimo", std::numeric_limits<std::int64_t>::min());
+    EXPECT_THAT(ErrorOf([&] { query->Open(); }), HasSubstr("integer overflow"));
+    query->ParamInteger(u"minimo", 0);
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 2u);
+  }
 }
 
 // More distinct texts than any cache keeps (one table per clock), used in turns.

@@ -11,6 +11,7 @@
 #include "external/database/ServerLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
+#include "external/database/StatementCache.h"
 #include "external/database/odbc/OdbcApi.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
@@ -22,6 +23,10 @@ namespace {
 using odbc::Check;
 using odbc::Handle;
 using odbc::Wide;
+
+// Per clock the system runs a handful of texts (its AFD table name differs),
+// so this holds the working set of a pass over a fleet of a few dozen clocks.
+constexpr size_t kCachedStatements = 64;
 
 // Text longer than this goes to SQL Server as nvarchar(max).
 constexpr size_t kLongestShortText = 4000;
@@ -112,6 +117,42 @@ ResultSet ReadRows(const Handle& statement, SQLSMALLINT columns) {
   }
   return result;
 }
+
+// A batch or procedure may yield several results; an error raised after the
+// first one only shows while stepping through them, so all are read.
+ResultSet ReadResults(const Handle& statement) {
+  ResultSet result;
+  bool have_rows = false;
+  for (;;) {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
+    if (columns > 0 && !have_rows) {
+      result = ReadRows(statement, columns);
+      have_rows = true;
+    }
+    const SQLRETURN more = SQLMoreResults(statement.get());
+    if (more == SQL_NO_DATA) break;
+    Check(more, statement, "SQLMoreResults");
+  }
+  return result;
+}
+
+// Leaves a kept statement ready for its next execution whatever happens
+// while it runs: cursor closed (pending results dropped), values unbound,
+// since their buffers die with the execution.
+class CloseOnExit {
+ public:
+  explicit CloseOnExit(const Handle& statement) : statement_(statement) {}
+  ~CloseOnExit() {
+    SQLFreeStmt(statement_.get(), SQL_CLOSE);
+    SQLFreeStmt(statement_.get(), SQL_RESET_PARAMS);
+  }
+  CloseOnExit(const CloseOnExit&) = delete;
+  CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+ private:
+  const Handle& statement_;
+};
 
 // Parameter buffers must outlive the execution; integers are copied into the
 // narrowest C type that holds them, since not every driver converts 64-bit ones.
@@ -217,11 +258,25 @@ class OdbcSession final : public Session {
     if (sqlite_) ApplyJournalPragmas(u"main");
   }
 
+  // Each text is prepared once per connection and kept; an execution binds
+  // its values to the kept statement.
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
-    if (!sqlite_) return Run(sql, params);
-    const SqliteStatement adapted = AdaptToSqlite(sql);
-    Attach(adapted.databases);
-    return Run(adapted.sql, params);
+    std::unique_ptr<Handle>* cached = cache_.Find(sql);
+    if (!cached) cached = &cache_.Add(sql, Prepare(sql));
+    Handle& statement = **cached;
+    try {
+      CloseOnExit close(statement);
+      BoundParameters bound;
+      Bind(statement, params, bound);
+      const SQLRETURN rc = SQLExecute(statement.get());
+      if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecute");
+      return ReadResults(statement);
+    } catch (const DatabaseError&) {
+      // Prepared afresh next time: a server may drop a prepared statement
+      // with the error (a table that did not exist yet when it was prepared).
+      cache_.Remove(sql);
+      throw;
+    }
   }
 
   // The driver opens the transaction with the next statement once autocommit
@@ -282,6 +337,7 @@ class OdbcSession final : public Session {
   ~OdbcSession() override { Rollback(); }
 
  private:
+  // Runs a statement of our own once, without keeping it.
   ResultSet Run(const std::u16string& sql, const std::vector<Value>& params) {
     Handle statement(SQL_HANDLE_STMT, connection_->get());
     BoundParameters bound;
@@ -289,23 +345,22 @@ class OdbcSession final : public Session {
     const SQLRETURN rc =
         SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
     if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirectW");
+    return ReadResults(statement);
+  }
 
-    // A batch or procedure may yield several results; an error raised after
-    // the first one only shows while stepping through them, so all are read.
-    ResultSet result;
-    bool have_rows = false;
-    for (;;) {
-      SQLSMALLINT columns = 0;
-      Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
-      if (columns > 0 && !have_rows) {
-        result = ReadRows(statement, columns);
-        have_rows = true;
-      }
-      const SQLRETURN more = SQLMoreResults(statement.get());
-      if (more == SQL_NO_DATA) break;
-      Check(more, statement, "SQLMoreResults");
+  // The system's statement prepared for this DBMS: adapted, and its databases
+  // attached, when the DBMS is SQLite.
+  std::unique_ptr<Handle> Prepare(const std::u16string& sql) {
+    std::u16string text = sql;
+    if (sqlite_) {
+      SqliteStatement adapted = AdaptToSqlite(sql);
+      Attach(adapted.databases);
+      text = std::move(adapted.sql);
     }
-    return result;
+    auto statement = std::make_unique<Handle>(SQL_HANDLE_STMT, connection_->get());
+    Check(SQLPrepareW(statement->get(), Wide(text), static_cast<SQLINTEGER>(text.size())),
+          *statement, "SQLPrepareW");
+    return statement;
   }
 
   void SetAutocommit(SQLULEN mode) {
@@ -392,6 +447,8 @@ class OdbcSession final : public Session {
   Handle environment_;
   std::unique_ptr<Handle> connection_;
   std::optional<Link> link_;
+  // After link_: kept statements are freed before the connection closes.
+  StatementCache<std::unique_ptr<Handle>> cache_{kCachedStatements};
   std::u16string dbms_name_;
   std::u16string dbms_version_;
   bool sqlite_ = false;

@@ -7,14 +7,13 @@
 #include "external/database/FileLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
+#include "external/database/StatementCache.h"
 #include "external/database/sqlite/SqliteHandles.h"
-#include "external/database/sqlite/StatementCache.h"
 
 namespace quelvar::db {
 namespace {
 
 using sqlite::DatabaseHandle;
-using sqlite::StatementCache;
 using sqlite::StatementHandle;
 using sqlite::ThrowLastError;
 
@@ -65,12 +64,13 @@ class SqliteSession final : public Session {
   }
 
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
-    sqlite3_stmt* statement = cache_.Find(sql);
-    if (!statement) {
+    StatementHandle* cached = cache_.Find(sql);
+    if (!cached) {
       StatementHandle prepared = Prepare(sql);
       if (!prepared) return {};  // nothing but blanks and comments
-      statement = cache_.Add(sql, std::move(prepared));
+      cached = &cache_.Add(sql, std::move(prepared));
     }
+    sqlite3_stmt* statement = cached->get();
     ResetOnExit reset(statement);
     Bind(statement, params);
     return Run(statement);
@@ -246,7 +246,7 @@ class SqliteSession final : public Session {
   // Declared before the cache: statements are finalized before the connection closes.
   DatabaseHandle db_;
   AttachedDatabases attached_;
-  StatementCache cache_{kCachedStatements};
+  StatementCache<StatementHandle> cache_{kCachedStatements};
 };
 
 }  // namespace
