@@ -156,6 +156,32 @@ TEST_F(OdbcPass, ConnectionFailureIsLoggedWithTheDriverManagersMessage) {
                                     "[unixODBC][Driver Manager]Can't open lib 'NoSuchDriver'"));
 }
 
+// An AFD database name goes into statement text: one that starts with a digit
+// is reached, one that could change the statement is refused before any probe.
+TEST_F(OdbcPass, CheckReachesAnAfdDatabaseNamedWithDigitsFirstAndRefusesAnUnsafeName) {
+  const auto folder = dir_.Path() / "ws";
+  MakeWorkspace(folder);
+  UseOdbc(folder);
+  std::filesystem::rename(folder / "halvoret_afd.db", folder / "2024afd.db");
+  auto name_afd = [&](const std::string& name) {
+    std::ifstream in(folder / "SISTEMA.INI", std::ios::binary);
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ini = std::regex_replace(ini, std::regex("databaseAFD=[^\r\n]*"), "databaseAFD=" + name);
+    std::ofstream(folder / "SISTEMA.INI", std::ios::binary | std::ios::trunc) << ini;
+  };
+  name_afd("2024afd");
+  ProcessRun check = Quelvar(folder, "check");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_THAT(check.output, HasSubstr("Banco AFD 2024afd: OK"));
+
+  name_afd("2024afd.dbo.x --");
+  check = Quelvar(folder, "check");
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_THAT(check.output,
+              HasSubstr("Banco AFD 2024afd.dbo.x --: ERRO: Nome do banco AFD inválido"));
+}
+
 TEST_F(OdbcPass, CheckReportsWhatThePassNeedsAndFailsOnWhatIsMissing) {
   const auto folder = dir_.Path() / "ws";
   MakeWorkspace(folder);
