@@ -1,5 +1,7 @@
 #include "host/Settings.h"
 
+#include <algorithm>
+
 #include "host/Base64.h"
 
 namespace quelvar::host {
@@ -55,6 +57,14 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesys
 
 std::int32_t ReadTempoSinc(const ProfileFile& ini) {
   return ini.ReadInteger(kSecaoConfig, u"temposinc", kTempoSincPadrao);
+}
+
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini) {
+  // Each clock served at once holds a thread and a database connection: a
+  // typo must not ask for thousands of either.
+  const std::int32_t valor =
+      ini.ReadInteger(kSecaoConfig, u"relogiossimultaneos", kRelogiosSimultaneosPadrao);
+  return std::clamp(valor, 1, kRelogiosSimultaneosMaximo);
 }
 
 std::u16string ReadCpfPadrao(const ProfileFile& ini) {

@@ -37,6 +37,12 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
 // The same, with relative database files counted from `folder`.
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder);
 
+// `relogiossimultaneos`: how many clocks a pass serves at once, default 4;
+// 1 serves them one after another on the main thread, in the list's order.
+inline constexpr std::int32_t kRelogiosSimultaneosPadrao = 4;
+inline constexpr std::int32_t kRelogiosSimultaneosMaximo = 64;
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
+
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
 std::u16string ReadCpfPadrao(const ProfileFile& ini);

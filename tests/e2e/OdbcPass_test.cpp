@@ -20,6 +20,7 @@
 #include "external/database/Query.h"
 #include "support/OdbcTestDrivers.h"
 #include "support/TempDir.h"
+#include "support/Workspace.h"
 
 namespace quelvar::testing {
 namespace {
@@ -69,6 +70,8 @@ void MakeWorkspace(const std::filesystem::path& folder) {
   const ProcessRun made =
       Execute(Quoted(source / "scripts" / "make-workspace.sh") + " " + Quoted(folder));
   ASSERT_EQ(made.status, 0) << made.output;
+  // The runs' logs are compared line by line.
+  testing::ServeOneClockAtATime(folder);
 }
 
 // Rewrites the workspace's settings so the same files are reached through ODBC.
