@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "clock/TfQuelVar.h"
+#include "common/WinApi.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
 #include "ui/SystemClock.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Win32Application.h"
-#include "ui/win32/WinApi.h"
 
 namespace quelvar::app {
 
