@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/NamedParameters.h"
@@ -9,15 +10,9 @@
 namespace quelvar::db {
 namespace {
 
+// Parameter and column names compare as the server compares identifiers.
 bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char16_t c) {
-      return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace
