@@ -37,7 +37,7 @@ std::int64_t Field::AsInteger() const {
     digits.remove_prefix(1);
   }
   if (digits.empty()) {
-    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
   }
   // Accumulated as a negative number, whose range reaches the smallest integer.
   std::int64_t value = 0;
@@ -45,13 +45,13 @@ std::int64_t Field::AsInteger() const {
   for (char16_t c : digits) {
     const int digit = c - u'0';
     if (c < u'0' || c > u'9' || value < (low + digit) / 10) {
-      throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+      throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
     }
     value = value * 10 - digit;
   }
   if (negative) return value;
   if (value == low)
-    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
   return -value;
 }
 
@@ -142,7 +142,7 @@ Field Query::FieldByName(std::u16string_view name) const {
       return Field(&result_.rows[row_][i]);
     }
   }
-  throw DatabaseError("Field '" + Utf16ToUtf8(name) + "' not found");
+  throw DatabaseError("Campo '" + Utf16ToUtf8(name) + "' não encontrado");
 }
 
 }  // namespace quelvar::db
