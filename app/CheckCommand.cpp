@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommandRegistry.h"
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
@@ -24,13 +25,6 @@ namespace {
 
 void Print(std::u16string_view line) {
   std::cout << Utf16ToUtf8(line) << '\n' << std::flush;
-}
-
-std::u16string Lower(std::u16string text) {
-  for (auto& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return text;
 }
 
 std::int64_t Count(db::Connection& connection, const std::u16string& sql) {
@@ -49,7 +43,7 @@ int RunCheck(const CommandContext& context) {
   Print(u"Configurações: " + Utf8ToUtf16(ini_path.string()) +
         (std::filesystem::exists(ini_path) ? u"" : u" (ausente: valores padrão)"));
   Print(u"Protocolo: " + settings.Protocol);
-  const std::u16string protocol = Lower(settings.Protocol);
+  const std::u16string protocol = AsciiLower(settings.Protocol);
   if (protocol == u"ado" || protocol == u"odbc") {
     try {
       Print(u"Cadeia ODBC: " +

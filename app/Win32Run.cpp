@@ -2,13 +2,13 @@
 #include "Win32Run.h"
 
 #include "clock/TfQuelVar.h"
+#include "common/WinApi.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"
 #include "ui/SystemClock.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Win32Application.h"
-#include "ui/win32/WinApi.h"
 
 namespace quelvar::app {
 

@@ -7,7 +7,7 @@
 
 #include "CommandRegistry.h"
 #include "ConsoleRun.h"
-#include "host/ExecutableFolder.h"
+#include "common/ExecutablePath.h"
 #ifdef _WIN32
 #include "Win32Run.h"
 #endif
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  context.settings_folder = dir.empty() ? host::ExecutableFolder()
-                                        : std::filesystem::absolute(std::filesystem::path(dir));
+  context.settings_folder =
+      dir.empty() ? ExecutableFolder() : std::filesystem::absolute(std::filesystem::path(dir));
   for (auto& command : registered) {
     if (command.command && command.command->parsed() && command.run) return command.run();
   }

@@ -15,41 +15,13 @@ inline constexpr std::array<Elemento, 4> kIdentificacao = {{
 }};
 
 // The settings document, in the order callers and stored documents expect.
-inline constexpr std::array<Elemento, 33> kConfiguracoes = {{
-    {u"InicioHorarioVerao", &sdk::RepSdk::LerInicioHorarioVerao},
-    {u"FimHorarioVerao", &sdk::RepSdk::LerFimHorarioVerao},
-    {u"FormatoCartaoBarras", &sdk::RepSdk::LerFormatoCartaoBarras},
-    {u"NumDigitosFixos", &sdk::RepSdk::LerNumDigitosFixos},
-    {u"FormatoCartaoProx", &sdk::RepSdk::LerFormatoCartaoProx},
-    {u"SenhaComunicacao", &sdk::RepSdk::LerSenhaComunicacao},
-    {u"SenhaBiometria", &sdk::RepSdk::LerSenhaBiometria},
-    {u"SenhaPendrive", &sdk::RepSdk::LerSenhaPendrive},
-    {u"GatewayRep", &sdk::RepSdk::LerGatewayRep},
-    {u"MascaraRede", &sdk::RepSdk::LerMascaraRede},
-    {u"Porta", &sdk::RepSdk::LerPorta},
-    {u"PortaServidorRep", &sdk::RepSdk::LerPortaServidorRep},
-    {u"RepIniciaConexao", &sdk::RepSdk::LerRepIniciaConexao},
-    {u"TempoConexaoEspera", &sdk::RepSdk::LerTempoConexaoEspera},
-    {u"IpServidor", &sdk::RepSdk::LerIpServidor},
-    {u"IntervaloConexao", &sdk::RepSdk::LerIntervaloConexao},
-    {u"HostHabilitado", &sdk::RepSdk::LerHostHabilitado},
-    {u"DNS", &sdk::RepSdk::LerDNS},
-    {u"HostDNS", &sdk::RepSdk::LerHostDNS},
-    {u"CapturaAdaptativa", &sdk::RepSdk::LerCapturaAdaptativa},
-    {u"FiltroDigitalLatente", &sdk::RepSdk::LerFiltroDigitalLatente},
-    {u"NivelSegIdentificacao", &sdk::RepSdk::LerNivelSegIdentificacao},
-    {u"TimeOutCaptura", &sdk::RepSdk::LerTimeOutCaptura},
-    {u"NivelSegVerificacao", &sdk::RepSdk::LerNivelSegVerificacao},
-    {u"NivelLFD", &sdk::RepSdk::LerNivelLFD},
-    {u"NivelSegIdentificacaoLC", &sdk::RepSdk::LerNivelSegIdentificacaoLC},
-    {u"TimeOutCapturaLC", &sdk::RepSdk::LerTimeOutCapturaLC},
-    {u"DedoDuplicado", &sdk::RepSdk::LerDedoDuplicado},
-    {u"NivelSegIdentificacaoLM", &sdk::RepSdk::LerNivelSegIdentificacaoLM},
-    {u"NivelSegVerificacaoLM", &sdk::RepSdk::LerNivelSegVerificacaoLM},
-    {u"TimeOutCapturaLM", &sdk::RepSdk::LerTimeOutCapturaLM},
-    {u"DedoDuplicadoLM", &sdk::RepSdk::LerDedoDuplicadoLM},
-    {u"NivelFFD", &sdk::RepSdk::LerNivelFFD},
-}};
+inline constexpr auto kConfiguracoes = [] {
+  std::array<Elemento, sdk::kConfiguration.size()> elementos{};
+  for (size_t i = 0; i < elementos.size(); ++i) {
+    elementos[i] = {sdk::kConfiguration[i].name, sdk::kConfiguration[i].reader};
+  }
+  return elementos;
+}();
 
 // The employer document. CPF comes from the general CPF reader, the one the
 // employee and template queries use too.

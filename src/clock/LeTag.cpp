@@ -1,23 +1,14 @@
 #include "clock/LeTag.h"
 
+#include "common/AsciiCase.h"
+
 namespace quelvar::clock {
-namespace {
-
-// Only A-Z fold, so every position of the copy is the same position in the
-// original and accented capitals match only themselves.
-std::u16string FoldAsciiCase(std::u16string_view text) {
-  std::u16string folded(text);
-  for (auto& c : folded) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return folded;
-}
-
-}  // namespace
 
 std::u16string LeTag(std::u16string_view Texto, std::u16string_view Tag) {
-  const std::u16string texto = FoldAsciiCase(Texto);
-  const std::u16string tag = FoldAsciiCase(Tag);
+  // Only A-Z fold, so every position of the copy is the same position in the
+  // original and accented capitals match only themselves.
+  const std::u16string texto = AsciiLower(Texto);
+  const std::u16string tag = AsciiLower(Tag);
   const size_t abre = texto.find(u"<" + tag + u">");
   const size_t fecha = texto.find(u"</" + tag + u">");
   // A closing tag without an opening tag gives the empty text: the position

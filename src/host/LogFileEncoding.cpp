@@ -2,7 +2,7 @@
 
 #include "common/Utf.h"
 #ifdef _WIN32
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 #endif
 
 namespace quelvar::host {

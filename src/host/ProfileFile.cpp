@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 
 namespace quelvar::host {
@@ -16,18 +17,6 @@ std::u16string_view Trim(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char16_t Fold(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
 }
 
 // The file as text, or nothing when it cannot be read.
@@ -55,14 +44,14 @@ std::optional<std::u16string_view> FindValue(std::u16string_view text, std::u16s
           Trim(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
       // Only the first section of a name counts.
       if (in_section) return std::nullopt;
-      in_section = !section_seen && SameName(name, section);
+      in_section = !section_seen && EqualsIgnoringAsciiCase(name, section);
       section_seen = section_seen || in_section;
       continue;
     }
     if (!in_section) continue;
     const size_t equals = line.find(u'=');
     if (equals == std::u16string_view::npos) continue;
-    if (SameName(Trim(line.substr(0, equals)), key)) return line.substr(equals + 1);
+    if (EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key)) return line.substr(equals + 1);
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/AsciiCase.h"
 #include "host/Base64.h"
 
 namespace quelvar::host {
@@ -13,13 +14,7 @@ ProfileFile SettingsFile(const std::filesystem::path& folder) {
 namespace {
 
 bool IsSqlite(std::u16string_view protocol) {
-  if (protocol.size() != 6) return false;
-  for (size_t i = 0; i < protocol.size(); ++i) {
-    const char16_t c = protocol[i];
-    const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    if (lower != u"sqlite"[i]) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(protocol, u"sqlite");
 }
 
 // A database file named relative to the settings folder, so that the run

@@ -1,5 +1,7 @@
 #include "staff/Texto.h"
 
+#include "common/AsciiCase.h"
+
 namespace quelvar::staff {
 
 std::u16string Apara(std::u16string_view texto) {
@@ -11,11 +13,7 @@ std::u16string Apara(std::u16string_view texto) {
 }
 
 std::u16string MaiusculasAscii(std::u16string_view texto) {
-  std::u16string resultado(texto);
-  for (char16_t& c : resultado) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return resultado;
+  return AsciiUpper(texto);
 }
 
 }  // namespace quelvar::staff

@@ -6,9 +6,9 @@
 #include "clock/LeTag.h"
 #include "clock/TfQuelVar.h"
 #include "common/Utf.h"
+#include "common/WinApi.h"
 #include "external/sdk/SdkSelection.h"
 #include "support/FakeApplication.h"
-#include "ui/win32/WinApi.h"
 
 namespace quelvar {
 namespace {

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "common/WinApi.h"
 #include "ui/EventLoop.h"
 #include "ui/TextList.h"
 #include "ui/VirtualClock.h"
 #include "ui/Window.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Win32Application.h"
-#include "ui/win32/WinApi.h"
 
 namespace quelvar::ui::win32 {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/Utf.h"
+#include "common/WinApi.h"
 #include "host/ProfileFile.h"
 #include "support/TempDir.h"
-#include "ui/win32/WinApi.h"
 
 namespace quelvar::host {
 namespace {

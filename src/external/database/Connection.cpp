@@ -1,26 +1,16 @@
 #include "external/database/Connection.h"
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 
 namespace quelvar::db {
-namespace {
-
-std::u16string Lower(std::u16string text) {
-  for (auto& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return text;
-}
-
-}  // namespace
-
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
 void Connection::Connect() {
   if (session_) return;
-  const std::u16string protocol = Lower(Settings.Protocol);
+  const std::u16string protocol = AsciiLower(Settings.Protocol);
   if (protocol == u"sqlite") {
     session_ = OpenSqliteSession(Settings);
   } else if (protocol == u"odbc" || protocol == u"ado") {

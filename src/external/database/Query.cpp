@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/NamedParameters.h"
@@ -9,15 +10,9 @@
 namespace quelvar::db {
 namespace {
 
+// Parameter and column names compare as the server compares identifiers.
 bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char16_t c) {
-      return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ std::int64_t Field::AsInteger() const {
     digits.remove_prefix(1);
   }
   if (digits.empty()) {
-    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
   }
   // Accumulated as a negative number, whose range reaches the smallest integer.
   std::int64_t value = 0;
@@ -50,13 +45,13 @@ std::int64_t Field::AsInteger() const {
   for (char16_t c : digits) {
     const int digit = c - u'0';
     if (c < u'0' || c > u'9' || value < (low + digit) / 10) {
-      throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+      throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
     }
     value = value * 10 - digit;
   }
   if (negative) return value;
   if (value == low)
-    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' is not a valid integer value");
+    throw DatabaseError("'" + Utf16ToUtf8(*text) + "' não é um valor inteiro válido");
   return -value;
 }
 
@@ -147,7 +142,7 @@ Field Query::FieldByName(std::u16string_view name) const {
       return Field(&result_.rows[row_][i]);
     }
   }
-  throw DatabaseError("Field '" + Utf16ToUtf8(name) + "' not found");
+  throw DatabaseError("Campo '" + Utf16ToUtf8(name) + "' não encontrado");
 }
 
 }  // namespace quelvar::db

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextList.h"
 #include "external/database/Connection.h"
 #include "external/database/Value.h"
-#include "ui/TextList.h"
 
 namespace quelvar::db {
 
@@ -35,7 +35,7 @@ class Query {
   explicit Query(Connection& connection) : connection_(&connection) {}
 
   // The statement text; lines are joined with CR LF when the statement runs.
-  ui::TextList SQL;
+  TextList SQL;
 
   void Close();
   void ParamText(std::u16string_view name, std::u16string value);

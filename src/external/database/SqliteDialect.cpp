@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 
 namespace quelvar::db {
@@ -29,22 +30,8 @@ bool Space(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
 }
 
-char16_t Fold(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-std::u16string Folded(std::u16string_view text) {
-  std::u16string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Fold);
-  return out;
-}
-
 bool Is(const Token& token, std::u16string_view lower_word) {
-  if (token.kind != Kind::kWord || token.text.size() != lower_word.size()) return false;
-  for (size_t i = 0; i < lower_word.size(); ++i) {
-    if (Fold(token.text[i]) != lower_word[i]) return false;
-  }
-  return true;
+  return token.kind == Kind::kWord && EqualsIgnoringAsciiCase(token.text, lower_word);
 }
 
 bool IsSymbol(const Token& token, char16_t c) {
@@ -144,9 +131,9 @@ std::vector<Token> RewriteNames(const std::vector<Token>& in,
         NamePart(in[i + 4])) {
       // SQLite reads [name] as an identifier too: the parts stay as written.
       const std::u16string database = Unbracketed(in[i].text);
-      const std::u16string key = Folded(database);
+      const std::u16string key = AsciiLower(database);
       if (std::none_of(databases.begin(), databases.end(),
-                       [&](const std::u16string& known) { return Folded(known) == key; })) {
+                       [&](const std::u16string& known) { return AsciiLower(known) == key; })) {
         databases.push_back(database);
       }
       out.push_back(in[i]);
@@ -318,7 +305,7 @@ std::vector<std::u16string> AttachedDatabases::Missing(
     const std::vector<std::u16string>& wanted) const {
   std::vector<std::u16string> missing;
   for (const auto& name : wanted) {
-    const std::u16string key = Folded(name);
+    const std::u16string key = AsciiLower(name);
     if (key == u"main" || key == u"temp" || folded_.count(key)) continue;
     missing.push_back(name);
   }
@@ -326,7 +313,7 @@ std::vector<std::u16string> AttachedDatabases::Missing(
 }
 
 void AttachedDatabases::Add(std::u16string_view name) {
-  folded_.insert(Folded(name));
+  folded_.insert(AsciiLower(name));
 }
 
 void AttachedDatabases::AddAwaitingJournal(std::u16string_view name) {

@@ -1,71 +1,78 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quelvar::sdk {
 
+// The clock's configuration values by reader, in the order of its settings
+// document. A value's name is its reader's without "Ler".
+#define QUELVAR_SDK_CONFIGURATION_READERS(X) \
+  X(LerInicioHorarioVerao)                   \
+  X(LerFimHorarioVerao)                      \
+  X(LerFormatoCartaoBarras)                  \
+  X(LerNumDigitosFixos)                      \
+  X(LerFormatoCartaoProx)                    \
+  X(LerSenhaComunicacao)                     \
+  X(LerSenhaBiometria)                       \
+  X(LerSenhaPendrive)                        \
+  X(LerGatewayRep)                           \
+  X(LerMascaraRede)                          \
+  X(LerPorta)                                \
+  X(LerPortaServidorRep)                     \
+  X(LerRepIniciaConexao)                     \
+  X(LerTempoConexaoEspera)                   \
+  X(LerIpServidor)                           \
+  X(LerIntervaloConexao)                     \
+  X(LerHostHabilitado)                       \
+  X(LerDNS)                                  \
+  X(LerHostDNS)                              \
+  X(LerCapturaAdaptativa)                    \
+  X(LerFiltroDigitalLatente)                 \
+  X(LerNivelSegIdentificacao)                \
+  X(LerTimeOutCaptura)                       \
+  X(LerNivelSegVerificacao)                  \
+  X(LerNivelLFD)                             \
+  X(LerNivelSegIdentificacaoLC)              \
+  X(LerTimeOutCapturaLC)                     \
+  X(LerDedoDuplicado)                        \
+  X(LerNivelSegIdentificacaoLM)              \
+  X(LerNivelSegVerificacaoLM)                \
+  X(LerTimeOutCapturaLM)                     \
+  X(LerDedoDuplicadoLM)                      \
+  X(LerNivelFFD)
+
 // Text readers of the clock SDK: no argument, text result. They return the
 // data of the component's latest request (or of the selected list position).
-#define QUELVAR_SDK_TEXT_READERS(X) \
-  /* identification */              \
-  X(LerVersaoFirmware)              \
-  X(LerModeloBiometrico)            \
-  X(LerStatusRep)                   \
-  X(LerNumSerieRep)                 \
-  /* configuration */               \
-  X(LerInicioHorarioVerao)          \
-  X(LerFimHorarioVerao)             \
-  X(LerFormatoCartaoBarras)         \
-  X(LerNumDigitosFixos)             \
-  X(LerFormatoCartaoProx)           \
-  X(LerSenhaComunicacao)            \
-  X(LerSenhaBiometria)              \
-  X(LerSenhaPendrive)               \
-  X(LerGatewayRep)                  \
-  X(LerMascaraRede)                 \
-  X(LerPorta)                       \
-  X(LerPortaServidorRep)            \
-  X(LerRepIniciaConexao)            \
-  X(LerTempoConexaoEspera)          \
-  X(LerIpServidor)                  \
-  X(LerIntervaloConexao)            \
-  X(LerHostHabilitado)              \
-  X(LerDNS)                         \
-  X(LerHostDNS)                     \
-  X(LerCapturaAdaptativa)           \
-  X(LerFiltroDigitalLatente)        \
-  X(LerNivelSegIdentificacao)       \
-  X(LerTimeOutCaptura)              \
-  X(LerNivelSegVerificacao)         \
-  X(LerNivelLFD)                    \
-  X(LerNivelSegIdentificacaoLC)     \
-  X(LerTimeOutCapturaLC)            \
-  X(LerDedoDuplicado)               \
-  X(LerNivelSegIdentificacaoLM)     \
-  X(LerNivelSegVerificacaoLM)       \
-  X(LerTimeOutCapturaLM)            \
-  X(LerDedoDuplicadoLM)             \
-  X(LerNivelFFD)                    \
-  /* employer */                    \
-  X(LerRazaoSocial)                 \
-  X(LerLocal)                       \
-  X(LerCNPJ)                        \
-  X(LerCEI)                         \
-  /* employees and templates */     \
-  X(LerCPF)                         \
-  X(LerNome)                        \
-  X(LerNomeExibicao)                \
-  X(LerSenha)                       \
-  X(LerVerificarBiometria)          \
-  X(LerCartaoBarras)                \
-  X(LerCartaoProx)                  \
-  X(LerTeclado)                     \
-  X(LerTemplate)                    \
-  X(LerTemplate2)                   \
-  /* records */                     \
+#define QUELVAR_SDK_TEXT_READERS(X)    \
+  /* identification */                 \
+  X(LerVersaoFirmware)                 \
+  X(LerModeloBiometrico)               \
+  X(LerStatusRep)                      \
+  X(LerNumSerieRep)                    \
+  /* configuration */                  \
+  QUELVAR_SDK_CONFIGURATION_READERS(X) \
+  /* employer */                       \
+  X(LerRazaoSocial)                    \
+  X(LerLocal)                          \
+  X(LerCNPJ)                           \
+  X(LerCEI)                            \
+  /* employees and templates */        \
+  X(LerCPF)                            \
+  X(LerNome)                           \
+  X(LerNomeExibicao)                   \
+  X(LerSenha)                          \
+  X(LerVerificarBiometria)             \
+  X(LerCartaoBarras)                   \
+  X(LerCartaoProx)                     \
+  X(LerTeclado)                        \
+  X(LerTemplate)                       \
+  X(LerTemplate2)                      \
+  /* records */                        \
   X(LerRegistroLinha)
 
 // Operations without argument and with an integer result: requests, sends and
@@ -143,6 +150,19 @@ class RepSdk {
   QUELVAR_SDK_TEXT_READERS(QUELVAR_DECLARE_TEXT_READER)
 #undef QUELVAR_DECLARE_TEXT_READER
 };
+
+// One configuration value: its name in documents and fleet files, and the
+// reader that gives it after SolicitarConfiguracoesRep.
+struct ConfigurationValue {
+  std::u16string_view name;
+  std::u16string (RepSdk::*reader)();
+};
+
+#define QUELVAR_SDK_CONFIGURATION_VALUE(reader) \
+  ConfigurationValue{std::u16string_view(u"" #reader).substr(3), &RepSdk::reader},
+inline constexpr std::array kConfiguration{
+    QUELVAR_SDK_CONFIGURATION_READERS(QUELVAR_SDK_CONFIGURATION_VALUE)};
+#undef QUELVAR_SDK_CONFIGURATION_VALUE
 
 // Creates a fresh component for every clock operation. Throws SdkError when no
 // SDK is configured or available.

@@ -1,5 +1,6 @@
 #include "external/sdk/SdkSelection.h"
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/sdk/simulator/FleetFile.h"
 #ifdef _WIN32
@@ -8,15 +9,6 @@
 
 namespace quelvar::sdk {
 namespace {
-
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 SdkSelection Unavailable(std::string problem) {
   return {std::make_unique<UnavailableSdkFactory>(problem), problem};
@@ -29,7 +21,7 @@ SdkSelection SelectSdk(std::u16string_view sdk_name, const std::filesystem::path
 #ifdef _WIN32
   if (auto com = com::SelectComSdk(sdk_name, prog_id)) return std::move(*com);
 #endif
-  if (SameName(sdk_name, u"simulador")) {
+  if (EqualsIgnoringAsciiCase(sdk_name, u"simulador")) {
     if (fleet_file.empty()) {
       return Unavailable("simulador sem frota configurada (chave frota de SISTEMA.INI)");
     }

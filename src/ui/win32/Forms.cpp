@@ -1,6 +1,6 @@
 #include "ui/win32/Forms.h"
 
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 
 namespace quelvar::ui::win32 {
 namespace {

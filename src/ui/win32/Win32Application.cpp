@@ -1,6 +1,6 @@
 #include "ui/win32/Win32Application.h"
 
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 
 namespace quelvar::ui::win32 {
 

@@ -35,6 +35,8 @@ struct BackendMaker {
   // between words it otherwise.
   std::string missing_file_message = "unable to open";
   std::string unconfigured_message = "unable to open";
+  // What stands before the driver's own words in the activity log.
+  std::string driver_lead_in = "Erro do SQLite: ";
 };
 
 // The message of the DatabaseError that `run` throws, or "<no error>".

@@ -715,5 +715,25 @@ TEST_P(DatabaseBehaviour, QuotedTextIsNeverAdapted) {
   EXPECT_EQ(Single({u"select '" + literal + u"' as r"}, u"r"), literal);
 }
 
+// Every message reaches the Portuguese activity log: our own in Portuguese,
+// the driver's in its own words after a Portuguese lead-in.
+TEST_P(DatabaseBehaviour, MessagesArePortugueseAndKeepTheDriversWords) {
+  const std::string& lead_in = GetParam().driver_lead_in;
+  const std::string missing_table = ErrorOf([&] { Exec({u"select * from nao_existe"}); });
+  EXPECT_EQ(missing_table.rfind(lead_in, 0), 0u) << missing_table;
+  EXPECT_THAT(missing_table, HasSubstr("no such table: nao_existe"));
+
+  Connection missing;
+  missing.Settings = GetParam().settings(folder_.Path() / "nao_existe.db");
+  const std::string unopened = ErrorOf([&] { missing.Connect(); });
+  EXPECT_EQ(unopened.rfind(lead_in, 0), 0u) << unopened;
+
+  auto query = NewQuery({u"select 'doze' as n"});
+  query->Open();
+  EXPECT_EQ(ErrorOf([&] { query->FieldByName(u"m"); }), "Campo 'm' não encontrado");
+  EXPECT_EQ(ErrorOf([&] { query->FieldByName(u"n").AsInteger(); }),
+            "'doze' não é um valor inteiro válido");
+}
+
 }  // namespace
 }  // namespace quelvar::db::testing

@@ -19,6 +19,8 @@ BackendMaker Odbc() {
   // The SQLite ODBC driver reports any file it cannot open in these words.
   maker.missing_file_message = "[SQLite]connect failed";
   maker.unconfigured_message = "Nenhum banco de dados configurado";
+  // ODBC messages open with their SQLSTATE, which callers look for.
+  maker.driver_lead_in = "[";
   return maker;
 }
 

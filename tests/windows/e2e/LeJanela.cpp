@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/Utf.h"
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 
 namespace {
 

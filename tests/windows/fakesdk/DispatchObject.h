@@ -3,7 +3,7 @@
 // A small automation object: methods registered by name, called through
 // IDispatch. The test servers are built from it.
 
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 
 namespace quelvar::db {
 namespace {
-
-char16_t Fold(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-std::u16string Lower(std::u16string_view text) {
-  std::u16string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Fold);
-  return out;
-}
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -121,14 +112,14 @@ bool Has(const std::vector<ConnectionAttribute>& attributes,
 }
 
 bool IsTrue(std::u16string_view value) {
-  const std::u16string v = Lower(Trim(value));
+  const std::u16string v = AsciiLower(Trim(value));
   return v == u"sspi" || v == u"true" || v == u"yes";
 }
 
 enum class ProviderKind { kSqlServer, kOdbcBridge, kOther };
 
 ProviderKind KindOf(std::u16string_view provider) {
-  const std::u16string p = Lower(Trim(provider));
+  const std::u16string p = AsciiLower(Trim(provider));
   if (p.empty() || p.starts_with(u"sqloledb") || p.starts_with(u"sqlncli") ||
       p.starts_with(u"msoledbsql")) {
     return ProviderKind::kSqlServer;
@@ -183,15 +174,15 @@ constexpr std::u16string_view kOleDbOnly[] = {
 };
 
 bool IsFreeTds(std::u16string_view driver) {
-  return Lower(driver).find(u"freetds") != std::u16string::npos;
+  return AsciiLower(driver).find(u"freetds") != std::u16string::npos;
 }
 
 // FreeTDS only speaks TCP and knows no Windows shorthands for this machine:
 // "tcp:" goes, "." and "(local)" become localhost; instance and port stay.
 std::u16string ServerForFreeTds(std::u16string server) {
-  if (Lower(server.substr(0, 4)) == u"tcp:") server.erase(0, 4);
+  if (AsciiLower(server.substr(0, 4)) == u"tcp:") server.erase(0, 4);
   const size_t end = std::min(server.find_first_of(u"\\,"), server.size());
-  const std::u16string host = Lower(Trim(std::u16string_view(server).substr(0, end)));
+  const std::u16string host = AsciiLower(Trim(std::u16string_view(server).substr(0, end)));
   if (host == u"." || host == u"(local)") server.replace(0, end, u"localhost");
   return server;
 }
@@ -199,13 +190,7 @@ std::u16string ServerForFreeTds(std::u16string server) {
 }  // namespace
 
 bool SameKeyword(std::u16string_view a, std::u16string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(Trim(a), Trim(b));
 }
 
 std::vector<ConnectionAttribute> ParseOleDbConnectionString(std::u16string_view text) {
@@ -294,7 +279,7 @@ std::u16string OleDbToOdbc(std::u16string_view oledb, std::u16string_view driver
 
 std::u16string OdbcConnectionStringOf(const ConnectionSettings& settings,
                                       std::u16string_view driver) {
-  const std::u16string protocol = Lower(Trim(settings.Protocol));
+  const std::u16string protocol = AsciiLower(Trim(settings.Protocol));
   std::u16string base =
       protocol == u"ado" ? OleDbToOdbc(settings.Database, driver) : settings.Database;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "external/database/odbc/OdbcApi.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 
 namespace quelvar::db::odbc {

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "external/database/Session.h"
-#include "external/database/odbc/OdbcApi.h"
 
 namespace quelvar::db::odbc {
+
+// Owned by OdbcApi.h, which brings the driver manager's C headers: callers of
+// the driver choice need neither.
+class Handle;
 
 // The names of the drivers registered with the driver manager (odbcinst.ini
 // on unixODBC, the registry on Windows).

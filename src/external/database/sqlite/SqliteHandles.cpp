@@ -18,7 +18,7 @@ void FinalizeStatement::operator()(sqlite3_stmt* statement) const noexcept {
 }
 
 void ThrowLastError(sqlite3* db) {
-  throw DatabaseError(sqlite3_errmsg(db));
+  throw DatabaseError(kSqliteLeadIn + std::string(sqlite3_errmsg(db)));
 }
 
 }  // namespace quelvar::db::sqlite

@@ -19,7 +19,12 @@ struct FinalizeStatement {
 using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Throws DatabaseError with the connection's last message (UTF-8).
+// What leads SQLite's own messages: they reach the activity log, whose
+// language is Portuguese, and keep their words after it.
+inline constexpr char kSqliteLeadIn[] = "Erro do SQLite: ";
+
+// Throws DatabaseError with the connection's last message (UTF-8), after the
+// lead-in.
 [[noreturn]] void ThrowLastError(sqlite3* db);
 
 }  // namespace quelvar::db::sqlite

@@ -14,6 +14,7 @@ namespace quelvar::db {
 namespace {
 
 using sqlite::DatabaseHandle;
+using sqlite::kSqliteLeadIn;
 using sqlite::StatementHandle;
 using sqlite::ThrowLastError;
 
@@ -134,7 +135,7 @@ class SqliteSession final : public Session {
         db_.get(), rest, static_cast<int>(rest_size * sizeof(char16_t)), &next, nullptr);
     StatementHandle second(next);
     if (rc != SQLITE_OK || second) {
-      throw DatabaseError("only one statement may be run at a time: " +
+      throw DatabaseError("Apenas uma instrução pode ser executada por vez: " +
                           Utf16ToUtf8(std::u16string_view(rest, rest_size)));
     }
     return statement;
@@ -205,8 +206,8 @@ class SqliteSession final : public Session {
   void Bind(sqlite3_stmt* statement, const std::vector<Value>& params) {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (static_cast<size_t>(expected) != params.size()) {
-      throw DatabaseError("statement has " + std::to_string(expected) + " parameters but " +
-                          std::to_string(params.size()) + " values were given");
+      throw DatabaseError("A instrução tem " + std::to_string(expected) + " parâmetros, mas " +
+                          std::to_string(params.size()) + " valores foram informados");
     }
     for (int i = 0; i < expected; ++i) {
       const Value& value = params[static_cast<size_t>(i)];
@@ -255,7 +256,7 @@ std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings) {
   // An empty name would open a private temporary database: say what a
   // missing file says instead.
   if (settings.Database.empty()) {
-    throw DatabaseError(std::string(sqlite3_errstr(SQLITE_CANTOPEN)) +
+    throw DatabaseError(kSqliteLeadIn + std::string(sqlite3_errstr(SQLITE_CANTOPEN)) +
                         " (nenhum arquivo de banco de dados informado)");
   }
   const std::string path = Utf16ToUtf8(settings.Database);
@@ -266,7 +267,7 @@ std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings) {
   DatabaseHandle db(raw);
   if (rc != SQLITE_OK) {
     const std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    throw DatabaseError(message + " (" + path + ")");
+    throw DatabaseError(kSqliteLeadIn + message + " (" + path + ")");
   }
   return std::make_unique<SqliteSession>(std::move(db));
 }

@@ -3,7 +3,7 @@
 // Late-bound calls on an automation object: methods found by name
 // (GetIDsOfNames) and called through IDispatch::Invoke. Windows only.
 
-#include "ui/win32/WinApi.h"
+#include "common/WinApi.h"
 
 #include <cstdint>
 #include <map>

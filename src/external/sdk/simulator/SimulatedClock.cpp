@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/Utf.h"
+#include "external/sdk/RepSdk.h"
 
 namespace quelvar::sdk::simulator {
 namespace {
@@ -42,6 +43,7 @@ constexpr std::array<std::u16string_view, 33> kPadrao = {u"00/00/00",
                                                          u"10",
                                                          u"0",
                                                          u"3"};
+static_assert(kPadrao.size() == kConfiguration.size(), "one factory value per configuration value");
 
 std::optional<std::int32_t> NsrOf(std::u16string_view line) {
   if (line.size() < 9) return std::nullopt;
@@ -60,8 +62,8 @@ SimulatedClock::SimulatedClock(std::u16string numero_serie, std::u16string versa
   identity_.numero_serie = std::move(numero_serie);
   identity_.versao_firmware = std::move(versao_firmware);
   identity_.status = u"Em operação";
-  for (size_t i = 0; i < kConfiguracao.size(); ++i) {
-    configuracao_.emplace(std::u16string(kConfiguracao[i]), std::u16string(kPadrao[i]));
+  for (size_t i = 0; i < kConfiguration.size(); ++i) {
+    configuracao_.emplace(std::u16string(kConfiguration[i].name), std::u16string(kPadrao[i]));
   }
 }
 

@@ -16,41 +16,6 @@
 
 namespace quelvar::sdk::simulator {
 
-// The 33 configuration values a clock reports, in the order it reports them.
-inline constexpr std::array<std::u16string_view, 33> kConfiguracao = {u"InicioHorarioVerao",
-                                                                      u"FimHorarioVerao",
-                                                                      u"FormatoCartaoBarras",
-                                                                      u"NumDigitosFixos",
-                                                                      u"FormatoCartaoProx",
-                                                                      u"SenhaComunicacao",
-                                                                      u"SenhaBiometria",
-                                                                      u"SenhaPendrive",
-                                                                      u"GatewayRep",
-                                                                      u"MascaraRede",
-                                                                      u"Porta",
-                                                                      u"PortaServidorRep",
-                                                                      u"RepIniciaConexao",
-                                                                      u"TempoConexaoEspera",
-                                                                      u"IpServidor",
-                                                                      u"IntervaloConexao",
-                                                                      u"HostHabilitado",
-                                                                      u"DNS",
-                                                                      u"HostDNS",
-                                                                      u"CapturaAdaptativa",
-                                                                      u"FiltroDigitalLatente",
-                                                                      u"NivelSegIdentificacao",
-                                                                      u"TimeOutCaptura",
-                                                                      u"NivelSegVerificacao",
-                                                                      u"NivelLFD",
-                                                                      u"NivelSegIdentificacaoLC",
-                                                                      u"TimeOutCapturaLC",
-                                                                      u"DedoDuplicado",
-                                                                      u"NivelSegIdentificacaoLM",
-                                                                      u"NivelSegVerificacaoLM",
-                                                                      u"TimeOutCapturaLM",
-                                                                      u"DedoDuplicadoLM",
-                                                                      u"NivelFFD"};
-
 // What a clock answers to the identification request.
 struct Identity {
   std::u16string versao_firmware;
@@ -107,7 +72,7 @@ class SimulatedClock {
   simulator::Employer GetEmployer() const;
   void SetEmployer(simulator::Employer employer);
 
-  // Configuration values by name (one of kConfiguracao); SetConfiguration
+  // Configuration values by name (one of sdk::kConfiguration); SetConfiguration
   // throws std::invalid_argument for another name.
   std::u16string Configuration(std::u16string_view nome) const;
   void SetConfiguration(std::u16string_view nome, std::u16string valor);

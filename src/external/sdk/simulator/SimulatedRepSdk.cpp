@@ -138,19 +138,16 @@ std::int32_t SimulatedRepSdk::SolicitarConfiguracoesRep() {
   const auto clock = Conecta(codigo);
   configuracao_.clear();
   if (clock) {
-    for (auto nome : kConfiguracao) configuracao_.push_back(clock->Configuration(nome));
+    for (const auto& valor : kConfiguration)
+      configuracao_.push_back(clock->Configuration(valor.name));
   }
   return codigo;
 }
 
-std::u16string SimulatedRepSdk::Configuracao(std::string_view nome) const {
+std::u16string SimulatedRepSdk::Configuracao(std::u16string (RepSdk::*leitor)()) const {
   if (configuracao_.empty()) return {};
-  for (size_t i = 0; i < kConfiguracao.size(); ++i) {
-    const auto& candidato = kConfiguracao[i];
-    if (candidato.size() == nome.size() &&
-        std::equal(candidato.begin(), candidato.end(), nome.begin())) {
-      return configuracao_[i];
-    }
+  for (size_t i = 0; i < kConfiguration.size(); ++i) {
+    if (kConfiguration[i].reader == leitor) return configuracao_[i];
   }
   return {};
 }

@@ -14,42 +14,6 @@ namespace quelvar::sdk::simulator {
 
 class Fleet;
 
-// The configuration readers: one per value of kConfiguracao.
-#define QUELVAR_SIM_CONFIGURATION_READERS(X) \
-  X(InicioHorarioVerao)                      \
-  X(FimHorarioVerao)                         \
-  X(FormatoCartaoBarras)                     \
-  X(NumDigitosFixos)                         \
-  X(FormatoCartaoProx)                       \
-  X(SenhaComunicacao)                        \
-  X(SenhaBiometria)                          \
-  X(SenhaPendrive)                           \
-  X(GatewayRep)                              \
-  X(MascaraRede)                             \
-  X(Porta)                                   \
-  X(PortaServidorRep)                        \
-  X(RepIniciaConexao)                        \
-  X(TempoConexaoEspera)                      \
-  X(IpServidor)                              \
-  X(IntervaloConexao)                        \
-  X(HostHabilitado)                          \
-  X(DNS)                                     \
-  X(HostDNS)                                 \
-  X(CapturaAdaptativa)                       \
-  X(FiltroDigitalLatente)                    \
-  X(NivelSegIdentificacao)                   \
-  X(TimeOutCaptura)                          \
-  X(NivelSegVerificacao)                     \
-  X(NivelLFD)                                \
-  X(NivelSegIdentificacaoLC)                 \
-  X(TimeOutCapturaLC)                        \
-  X(DedoDuplicado)                           \
-  X(NivelSegIdentificacaoLM)                 \
-  X(NivelSegVerificacaoLM)                   \
-  X(TimeOutCapturaLM)                        \
-  X(DedoDuplicadoLM)                         \
-  X(NivelFFD)
-
 // The SDK component of the simulator: what one clock operation holds. Like
 // the vendor's component it keeps its own lists (employees to send, to
 // delete, the biometric list) and the data of its latest request, and reaches
@@ -113,11 +77,11 @@ class SimulatedRepSdk : public RepSdk {
   std::u16string LerStatusRep() override { return identity_.status; }
   std::u16string LerNumSerieRep() override { return identity_.numero_serie; }
 
-#define QUELVAR_SIM_DECLARE_CONFIGURATION_READER(name) \
-  std::u16string Ler##name() override {                \
-    return Configuracao(#name);                        \
+#define QUELVAR_SIM_DECLARE_CONFIGURATION_READER(leitor) \
+  std::u16string leitor() override {                     \
+    return Configuracao(&RepSdk::leitor);                \
   }
-  QUELVAR_SIM_CONFIGURATION_READERS(QUELVAR_SIM_DECLARE_CONFIGURATION_READER)
+  QUELVAR_SDK_CONFIGURATION_READERS(QUELVAR_SIM_DECLARE_CONFIGURATION_READER)
 #undef QUELVAR_SIM_DECLARE_CONFIGURATION_READER
 
   std::u16string LerRazaoSocial() override {
@@ -174,9 +138,8 @@ class SimulatedRepSdk : public RepSdk {
   std::shared_ptr<SimulatedClock> Conecta(std::int32_t& codigo);
   // Spends one of the component's busy answers, if the clock has any left.
   bool Ocupado(const SimulatedClock& clock);
-  // The value of the configuration element `nome` (ASCII) of the latest
-  // configuration request.
-  std::u16string Configuracao(std::string_view nome) const;
+  // The value that `leitor` gives from the latest configuration request.
+  std::u16string Configuracao(std::u16string (RepSdk::*leitor)()) const;
   std::int32_t IncluiBio(const std::u16string& cpf, Templates templates);
 
   std::shared_ptr<Fleet> fleet_;
