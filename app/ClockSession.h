@@ -26,7 +26,7 @@ class StderrClockHost : public clock::ClockHost {
  public:
   void Gravalog(std::u16string_view Entrada) override;
   void AtualizaStatus(std::u16string_view) override {}
-  bool ImportaAfd(std::u16string_view) override { return false; }
+  bool GravaRegistro(std::u16string_view) override { return false; }
   void MostraStatus(std::u16string_view) override {}
 };
 

@@ -20,7 +20,7 @@ class ClockHost {
   // Returns true when the line is in the clock's AFD table afterwards (stored
   // now or before). The retrieval stops at a line that is not, so that the
   // next run asks for that record again instead of skipping past it.
-  virtual bool ImportaAfd(std::u16string_view Linha) = 0;
+  virtual bool GravaRegistro(std::u16string_view Linha) = 0;
   // The caption of the main window's status line (Panel1).
   virtual void MostraStatus(std::u16string_view texto) = 0;
   // The retrieval went past an NSR the clock could not deliver.

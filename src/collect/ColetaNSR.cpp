@@ -83,7 +83,7 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");
           // Stop at a line that is not stored, so that the next run starts
           // at it instead of after a later one.
-          if (!host_.ImportaAfd(linha)) return 1;  // "Erro"
+          if (!host_.GravaRegistro(linha)) return 1;  // "Erro"
         }
       } else if (status > kSemRegistros) {
         ignorado = u"status de coleta " + ToU16(status);

@@ -40,7 +40,7 @@ void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
   qyExecSQL.ExecSQL();
 }
 
-bool TurnoRelogio::ImportaAfd(std::u16string_view Linha) {
+bool TurnoRelogio::GravaRegistro(std::u16string_view Linha) {
   return collect::ImportaAfd(*this, Linha) != DestinoLinha::NaoGravada;
 }
 

@@ -69,7 +69,7 @@ class TurnoRelogio : public clock::ClockHost {
   // clock::ClockHost
   void Gravalog(std::u16string_view Entrada) override;
   void AtualizaStatus(std::u16string_view Status) override;
-  bool ImportaAfd(std::u16string_view Linha) override;
+  bool GravaRegistro(std::u16string_view Linha) override;
   void MostraStatus(std::u16string_view texto) override;
   void NsrIgnorado(std::int32_t nsr) override;
 

@@ -34,8 +34,8 @@ std::u16string Linha(int nsr) {
 // fail its status update.
 class Host : public testing::RecordingClockHost {
  public:
-  bool ImportaAfd(std::u16string_view linha) override {
-    RecordingClockHost::ImportaAfd(linha);
+  bool GravaRegistro(std::u16string_view linha) override {
+    RecordingClockHost::GravaRegistro(linha);
     return recusadas.count(std::u16string(linha)) == 0;
   }
   void AtualizaStatus(std::u16string_view status) override {

@@ -31,7 +31,7 @@ class RecordingClockHost : public clock::ClockHost {
  public:
   void Gravalog(std::u16string_view entrada) override { log.emplace_back(entrada); }
   void AtualizaStatus(std::u16string_view status) override { statuses.emplace_back(status); }
-  bool ImportaAfd(std::u16string_view linha) override {
+  bool GravaRegistro(std::u16string_view linha) override {
     lines.emplace_back(linha);
     return true;
   }

@@ -24,9 +24,9 @@ class TurnoTeste : private collect::TurnoAoVivo, public collect::TurnoRelogio {
     statuses.emplace_back(status);
     if (status_no_banco_) TurnoRelogio::AtualizaStatus(status);
   }
-  bool ImportaAfd(std::u16string_view linha) override {
+  bool GravaRegistro(std::u16string_view linha) override {
     if (ao_importar) ao_importar();
-    return TurnoRelogio::ImportaAfd(linha);
+    return TurnoRelogio::GravaRegistro(linha);
   }
 
   std::vector<std::u16string> log;
