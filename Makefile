@@ -2,8 +2,12 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 DEMO_DIR := $(BUILD_DIR)/demo
+# The extra builds of the tests, each in its own folder, both by clang.
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build test demo clean windows
+.PHONY: deps configure build test demo clean windows sanitize fuzz
 
 deps:
 	@./scripts/install-deps.sh
@@ -16,7 +20,23 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
 	@$(MAKE) --no-print-directory windows
+
+# The Linux suites once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report fails the test that caused it. Not yet
+# part of `test`: its first full run is still to be made.
+sanitize: deps
+	@cmake -S . -B $(ASAN_DIR) -G Ninja $(CLANG) -DQUELVAR_SANITIZERS=address,undefined > /dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for a short while (tests/fuzz/CMakeLists.txt).
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja $(CLANG) -DQUELVAR_FUZZ=ON \
+	  -DQUELVAR_SANITIZERS=address,undefined > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The Windows edition: cross-built with mingw-w64, tested under Wine.
 windows:
@@ -29,4 +49,4 @@ demo: build
 	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
+  # clang and its runtimes: the sanitizer and fuzzing builds of `make test`
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libcli11-dev nlohmann-json3-dev

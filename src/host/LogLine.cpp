@@ -1,5 +1,6 @@
 #include "host/LogLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -27,7 +28,32 @@ LocalTime ToLocal(std::chrono::system_clock::time_point moment) {
   return local;
 }
 
+bool IsEscaped(char16_t c) {
+  return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+}
+
 }  // namespace
+
+std::u16string EscapeControlCharacters(std::u16string_view text) {
+  if (std::none_of(text.begin(), text.end(), IsEscaped)) return std::u16string(text);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string escaped;
+  escaped.reserve(text.size() + 8);
+  for (const char16_t c : text) {
+    if (!IsEscaped(c)) {
+      escaped += c;
+    } else if (c == u'\r') {
+      escaped += u"\\r";
+    } else if (c == u'\n') {
+      escaped += u"\\n";
+    } else {
+      escaped += u"\\x";
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0xF];
+    }
+  }
+  return escaped;
+}
 
 std::u16string FormatLogLine(std::chrono::system_clock::time_point moment,
                              std::u16string_view text) {
@@ -35,7 +61,7 @@ std::u16string FormatLogLine(std::chrono::system_clock::time_point moment,
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d,%03d - ", local.fields.tm_hour,
                 local.fields.tm_min, local.fields.tm_sec, local.milliseconds);
-  return Utf8ToUtf16(stamp) + std::u16string(text);
+  return Utf8ToUtf16(stamp) + EscapeControlCharacters(text);
 }
 
 std::filesystem::path LogFilePath(const std::filesystem::path& folder,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quelvar::staff {
 
@@ -17,6 +18,13 @@ struct Empregado {
 
 // The one-line tagged document of an employee, as the clock window's
 // employee transmission reads it. Values go in unescaped.
+// REQUIRES: CampoQueAlteraDocumento(empregado) is empty.
 std::u16string DocumentoEmpregado(const Empregado& empregado);
+
+// The name of the first value that holds '<' or '>', or empty when there is
+// none. The document has no escaping and its reader takes the first element
+// of each name, so such a value could change what the clock is told (another
+// key, another operation): an employee with one is not sent at all.
+std::u16string_view CampoQueAlteraDocumento(const Empregado& empregado);
 
 }  // namespace quelvar::staff

@@ -96,13 +96,7 @@ void EnvioColaboradores::EnviaLinhaDaFila() {
   const std::u16string cpf = tbDadosOperacao.FieldByName(u"cpf").AsString();
   const std::u16string pis = tbDadosOperacao.FieldByName(u"pis").AsString();
   const std::u16string nome = tbDadosOperacao.FieldByName(u"nome").AsString();
-  turno_.Gravalog(u"Enviando " + (turno_.vlrep671 ? cpf : pis) + u" - " + nome);
-
-  std::unique_ptr<clock::TfQuelVar> fQuelVar = turno_.NovaJanelaRelogio();
-  fQuelVar->Show();
-  turno_.App().ProcessMessages();
-  fQuelVar->Memo1.Clear();
-  fQuelVar->Memo1.Add(DocumentoEmpregado({
+  const Empregado empregado{
       .nome = nome,
       .matricula = tbDadosOperacao.FieldByName(u"idcracha").AsString(),
       // The 671 generation knows employees by CPF, the older one by PIS.
@@ -110,7 +104,19 @@ void EnvioColaboradores::EnviaLinhaDaFila() {
       .verificadigital = tbDadosOperacao.FieldByName(u"usabiometria").AsString(),
       .operacao = operacao,
       .senha = tbDadosOperacao.FieldByName(u"senharep").AsString(),
-  }));
+  };
+  if (const std::u16string_view campo = CampoQueAlteraDocumento(empregado); !campo.empty()) {
+    turno_.Gravalog(u"Colaborador não enviado, fica pendente: PIS " + pis_fila +
+                    u" com '<' ou '>' em " + std::u16string(campo));
+    return;
+  }
+  turno_.Gravalog(u"Enviando " + (turno_.vlrep671 ? cpf : pis) + u" - " + nome);
+
+  std::unique_ptr<clock::TfQuelVar> fQuelVar = turno_.NovaJanelaRelogio();
+  fQuelVar->Show();
+  turno_.App().ProcessMessages();
+  fQuelVar->Memo1.Clear();
+  fQuelVar->Memo1.Add(DocumentoEmpregado(empregado));
 
   if (fQuelVar->EnviaFuncionarios(row.ip, row.portaip, turno_.vlCPF(),
                                   std::u16string(clock::kChaveMestres), clock::kTempoEspera)) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/Utf.h"
+#include "e2e/Passagem.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/simulator/FleetFile.h"
@@ -30,63 +31,14 @@ namespace {
 #ifndef _WIN32
 
 using namespace std::chrono_literals;
-using Linhas = std::vector<std::u16string>;
+using testing::Bancos;
+using testing::Contem;
+using testing::Inicia;
+using testing::Linhas;
+using testing::Passa;
 
 const std::u16string kRecepcao = u"00014003750012345";
 const std::u16string kPortaria = u"00014003750012346";
-
-// `quelvar --once --dir dir` in the background, its output in dir/saida.txt.
-pid_t Inicia(const std::filesystem::path& dir) {
-  const char* exe = std::getenv("QUELVAR_EXE");
-  if (!exe) throw std::runtime_error("QUELVAR_EXE is not set");
-  const std::string pasta = dir.string();
-  const std::string saida = (dir / "saida.txt").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    execl(exe, exe, "--once", "--dir", pasta.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-// Runs one pass to its end and returns its output.
-std::string Passa(const std::filesystem::path& dir) {
-  const pid_t pid = Inicia(dir);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return testing::ReadText(dir / "saida.txt");
-}
-
-// The workspace's databases, read as the application would.
-class Bancos {
- public:
-  explicit Bancos(const std::filesystem::path& dir) {
-    conexao_.Settings.Protocol = u"sqlite";
-    conexao_.Settings.Database = U16((dir / "aplicacao.db").string());
-    conexao_.Connect();
-  }
-  Linhas Coluna(const std::u16string& consulta) {
-    db::Query q(conexao_);
-    q.SQL.Add(consulta);
-    q.Open();
-    Linhas valores;
-    for (; !q.Eof(); q.Next()) valores.push_back(q.FieldByName(u"v").AsString());
-    return valores;
-  }
-  Linhas Afd(const std::u16string& idrep) {
-    return Coluna(u"select conteudo as v from halvoret_afd.dbo.tbafd_" + idrep + u" order by nsr");
-  }
-  Linhas Marcacoes(const std::u16string& idrep) {
-    return Coluna(u"select linha as v from tbmarcacao where idrep = '" + idrep + u"' order by nsr");
-  }
-
- private:
-  db::Connection conexao_;
-};
 
 // Every record of the simulated clock at an address, and its punches.
 Linhas Registros(const std::filesystem::path& frota, std::u16string_view ip) {
@@ -103,10 +55,6 @@ Linhas Marcacoes(const Linhas& registros) {
     if (l.size() > 9 && l[9] == u'3') punches.push_back(l);
   }
   return punches;
-}
-
-bool Contem(const std::string& texto, const std::u16string& linha) {
-  return texto.find(Utf16ToUtf8(linha)) != std::string::npos;
 }
 
 TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
@@ -208,6 +156,36 @@ TEST(Coleta, ProcessKilledMidCollectionLosesNothing) {
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: " + ToU16(antes.size())));
   EXPECT_EQ(bancos.Afd(kRecepcao), registros);
   EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(registros));
+}
+
+// A clock that reports a serial with a line break and a terminal escape gets
+// one log line, with those characters written out, in the console and in the
+// file: it can neither add a line of its own nor move the reader's terminal.
+TEST(Coleta, SerialWithLineBreaksAndEscapesCannotForgeALogLine) {
+  testing::TempDir dir;
+  const auto frota = dir.Path() / "frota.json";
+  std::ofstream(frota) << R"({"relogios": [{
+    "endereco": "192.168.0.101", "porta": 3000, "versaoFirmware": "5.02",
+    "numeroSerie": "X\r\n19:00:00,000 - Coleta realizada!\u001b[2J"}]})";
+  testing::MakeWorkspace(dir.Path(), frota);
+
+  const std::string saida = Passa(dir.Path());
+  std::string arquivo;
+  for (const auto& entrada : std::filesystem::directory_iterator(dir.Path())) {
+    if (entrada.path().filename().string().starts_with("log_"))
+      arquivo += testing::ReadText(entrada.path());
+  }
+  const std::string escapada =
+      "Número do rep identificado é diferente do cadastrado: 00014003750012345/"
+      "X\\r\\n19:00:00,000 - Coleta realizada!\\x1B[2J";
+  for (const std::string& texto : {saida, arquivo}) {
+    const size_t onde = texto.find(" - " + escapada);
+    ASSERT_NE(onde, std::string::npos) << texto;
+    const size_t fim = onde + 3 + escapada.size();
+    EXPECT_TRUE(fim < texto.size() && (texto[fim] == '\r' || texto[fim] == '\n')) << texto;
+    EXPECT_EQ(texto.find('\x1b'), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("\n19:00:00,000 - Coleta realizada!"), std::string::npos) << texto;
+  }
 }
 
 #endif

@@ -23,6 +23,27 @@ TEST(LogLine, IsLocalTimeWithMillisecondsThenTheText) {
   EXPECT_EQ(LogFilePath("pasta", moment), std::filesystem::path("pasta") / "log_2024-07-05.txt");
 }
 
+TEST(LogLine, ControlCharactersAreWrittenOutSoATextStaysOnItsLine) {
+  struct Caso {
+    std::u16string texto;
+    std::u16string linha;
+  };
+  const Caso casos[] = {
+      {u"X\r\n19:00:00,000 - Coleta realizada!\x1b[2J",
+       u"X\\r\\n19:00:00,000 - Coleta realizada!\\x1B[2J"},
+      {std::u16string(u"a\0b", 3), u"a\\x00b"},
+      {u"\x01\x1f\x7f\x85\x9b\xa0", u"\\x01\\x1F\\x7F\\x85\\x9B\u00a0"},
+      {u"tab\tfica, \\r literal e C:\\Quelvar ficam",
+       u"tab\tfica, \\r literal e C:\\Quelvar ficam"},
+      {u"ação \U0001F600", u"ação \U0001F600"},
+  };
+  const auto moment = LocalMoment(2024, 7, 5, 14, 5, 9, 123);
+  for (const Caso& caso : casos) {
+    EXPECT_EQ(FormatLogLine(moment, caso.texto), u"14:05:09,123 - " + caso.linha)
+        << Utf16ToUtf8(caso.texto);
+  }
+}
+
 // Runs one pass that cannot connect, which applies the settings (debug among
 // them) and logs the failure.
 void PassWithoutDatabase(MainWindowFixture& f) {

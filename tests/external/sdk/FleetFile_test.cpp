@@ -130,6 +130,10 @@ TEST(FleetFileTest, BadFilesGiveAClearProblem) {
       {R"({"relogios": [{"endereco": "1", "porta": 1, "registros": {"quantidade": 1,
            "inicio": "ontem"}}]})",
        "AAAA-MM-ddThh:mm"},
+      // Refused before anything is generated, not a process out of memory.
+      {R"({"relogios": [{"endereco": "1", "porta": 1, "funcionarios": [{"nome": "A", "chave": "1"}],
+           "registros": {"quantidade": 2147483647, "inicio": "2026-01-01T08:00"}}]})",
+       "relogios[0].registros: \"quantidade\" acima do máximo de 1000000 registros"},
       {R"({"relogios": [{"endereco": "1", "porta": 1, "registros": {"linhas": ["12", "x"]}}]})",
        "registro sem NSR válido"},
       {R"({"relogios": [{"endereco": "1", "porta": 1, "configuracao": {"Cor": "azul"}}]})",

@@ -248,7 +248,11 @@ std::u16string OleDbToOdbc(std::u16string_view oledb, std::u16string_view driver
     target.emplace_back(u"Driver", std::u16string(driver));
   }
 
-  for (const auto& [keyword, value] : source) {
+  for (const ConnectionAttribute& attribute : source) {
+    // Named references, not a structured binding: the lambdas below capture
+    // the keyword, which clang 14 does not allow for bindings.
+    const std::u16string& keyword = attribute.first;
+    const std::u16string& value = attribute.second;
     if (SameKeyword(keyword, u"Provider")) continue;
     if (std::any_of(std::begin(kOleDbOnly), std::end(kOleDbOnly),
                     [&](std::u16string_view k) { return SameKeyword(keyword, k); })) {

@@ -141,6 +141,10 @@ std::vector<std::u16string> GenerateRecords(const RecordPlan& plan, Layout layou
                                             const Employer& employer, std::int32_t first_nsr) {
   std::vector<std::u16string> lines;
   if (plan.quantidade <= 0) return lines;
+  if (plan.quantidade > kMaxRegistrosGerados) {
+    throw std::invalid_argument("\"quantidade\" acima do máximo de " +
+                                std::to_string(kMaxRegistrosGerados) + " registros");
+  }
   if (plan.quantidade > 1 && plan.funcionarios.empty()) {
     throw std::invalid_argument("registros pedidos sem funcionários que os batam");
   }

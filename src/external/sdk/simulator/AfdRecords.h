@@ -59,8 +59,14 @@ struct RecordPlan {
   CrcVariant crc = CrcVariant::kKermit;
 };
 
+// The most records one plan may ask for. Every line is held in memory for the
+// whole run: a million is ten times the benchmark's history and still fits,
+// while a mistyped huge count would exhaust memory instead of being refused.
+inline constexpr std::int32_t kMaxRegistrosGerados = 1'000'000;
+
 // The lines of `plan`, NSRs from `first_nsr` on. Throws std::invalid_argument
-// when records beyond the employer record are asked for without employees.
+// when records beyond the employer record are asked for without employees,
+// or more than kMaxRegistrosGerados of them.
 std::vector<std::u16string> GenerateRecords(const RecordPlan& plan, Layout layout,
                                             const Employer& employer, std::int32_t first_nsr = 1);
 

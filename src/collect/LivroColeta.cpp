@@ -1,0 +1,141 @@
+#include "collect/LivroColeta.h"
+
+#include <exception>
+
+#include "external/database/Query.h"
+
+namespace quelvar::collect {
+namespace {
+
+std::u16string TextoMotivo(MotivoPendencia motivo) {
+  switch (motivo) {
+    case MotivoPendencia::Ignorado:
+      return u"ignorado";
+    case MotivoPendencia::Recusado:
+      return u"recusado";
+    case MotivoPendencia::NaoGravado:
+      return u"naogravado";
+  }
+  return u"ignorado";
+}
+
+MotivoPendencia MotivoDe(std::u16string_view texto) {
+  if (texto == u"recusado") return MotivoPendencia::Recusado;
+  if (texto == u"naogravado") return MotivoPendencia::NaoGravado;
+  return MotivoPendencia::Ignorado;
+}
+
+std::u16string Tabela(std::u16string_view banco_afd) {
+  return std::u16string(banco_afd) + u".dbo.tbcoletapendente";
+}
+
+}  // namespace
+
+LivroColeta::LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
+    : conexao_(conexao), tabela_(Tabela(banco_afd)), idrep_(std::move(idrep)) {}
+
+void LivroColeta::Garante() {
+  try {
+    db::Query existe(conexao_);
+    existe.SQL.Add(u"select count(*) as quantos from " + tabela_ + u" where 1 = 0");
+    existe.Open();
+    return;
+  } catch (const std::exception&) {
+    // Not there yet: created below, which reports any other cause.
+  }
+  db::Query cria(conexao_);
+  cria.SQL.Add(u"CREATE TABLE " + tabela_ + u"(");
+  cria.SQL.Add(u"  idrep varchar(20) NOT NULL,");
+  cria.SQL.Add(u"  nsr int NOT NULL,");
+  cria.SQL.Add(u"  motivo varchar(12) NOT NULL,");
+  // A refused line is kept whole, whatever its length.
+  cria.SQL.Add(u"  linha ntext NULL,");
+  cria.SQL.Add(u"  tentativas int NOT NULL,");
+  cria.SQL.Add(u"  perdido char(1) NOT NULL,");
+  cria.SQL.Add(u"  datahora datetime,");
+  cria.SQL.Add(u"PRIMARY KEY (idrep, nsr))");
+  cria.ExecSQL();
+}
+
+std::int32_t LivroColeta::MaiorNsr() {
+  db::Query q(conexao_);
+  q.SQL.Add(u"select coalesce(max(nsr), 0) as maximo from " + tabela_ + u" where idrep = :idrep");
+  q.ParamText(u"idrep", idrep_);
+  q.Open();
+  return static_cast<std::int32_t>(q.FieldByName(u"maximo").AsInteger());
+}
+
+void LivroColeta::Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha) {
+  db::Query q(conexao_);
+  q.SQL.Add(u"insert into " + tabela_ +
+            u" (idrep, nsr, motivo, linha, tentativas, perdido, datahora)");
+  q.SQL.Add(u"select :idrep, :nsr, :motivo, :linha, 0, 'N', getdate()");
+  q.SQL.Add(u"where not exists (select 1 from " + tabela_ +
+            u" where idrep = :idrep and nsr = :nsr)");
+  q.ParamText(u"idrep", idrep_);
+  q.ParamInteger(u"nsr", nsr);
+  q.ParamText(u"motivo", TextoMotivo(motivo));
+  q.ParamText(u"linha", std::u16string(linha));
+  q.ExecSQL();
+}
+
+std::vector<Pendencia> LivroColeta::Aguardando() {
+  db::Query q(conexao_);
+  q.SQL.Add(u"select nsr, motivo, linha, tentativas from " + tabela_);
+  q.SQL.Add(u"where idrep = :idrep and perdido = 'N' order by nsr");
+  q.ParamText(u"idrep", idrep_);
+  q.Open();
+  std::vector<Pendencia> pendencias;
+  for (; !q.Eof(); q.Next()) {
+    pendencias.push_back(
+        {.nsr = static_cast<std::int32_t>(q.FieldByName(u"nsr").AsInteger()),
+         .motivo = MotivoDe(q.FieldByName(u"motivo").AsString()),
+         .linha = q.FieldByName(u"linha").AsString(),
+         .tentativas = static_cast<std::int32_t>(q.FieldByName(u"tentativas").AsInteger()),
+         .perdido = false});
+  }
+  return pendencias;
+}
+
+void LivroColeta::Resolve(std::int32_t nsr) {
+  db::Query q(conexao_);
+  q.SQL.Add(u"delete from " + tabela_ + u" where idrep = :idrep and nsr = :nsr");
+  q.ParamText(u"idrep", idrep_);
+  q.ParamInteger(u"nsr", nsr);
+  q.ExecSQL();
+}
+
+void LivroColeta::ContaTentativa(std::int32_t nsr, MotivoPendencia motivo,
+                                 std::u16string_view linha) {
+  db::Query q(conexao_);
+  q.SQL.Add(u"update " + tabela_ + u" set tentativas = tentativas + 1,");
+  q.SQL.Add(u"  perdido = case when tentativas + 1 >= :limite then 'S' else 'N' end,");
+  q.SQL.Add(u"  motivo = :motivo, linha = :linha, datahora = getdate()");
+  q.SQL.Add(u"where idrep = :idrep and nsr = :nsr");
+  q.ParamInteger(u"limite", kTentativasPendencia);
+  q.ParamText(u"motivo", TextoMotivo(motivo));
+  q.ParamText(u"linha", std::u16string(linha));
+  q.ParamText(u"idrep", idrep_);
+  q.ParamInteger(u"nsr", nsr);
+  q.ExecSQL();
+}
+
+ContagemPendencias LivroColeta::Contagem() {
+  db::Query q(conexao_);
+  q.SQL.Add(u"select");
+  q.SQL.Add(u"  coalesce(sum(case when perdido = 'N' then 1 else 0 end), 0) as aguardando,");
+  q.SQL.Add(u"  coalesce(sum(case when perdido = 'S' then 1 else 0 end), 0) as perdidos");
+  q.SQL.Add(u"from " + tabela_ + u" where idrep = :idrep");
+  q.ParamText(u"idrep", idrep_);
+  q.Open();
+  return {q.FieldByName(u"aguardando").AsInteger(), q.FieldByName(u"perdidos").AsInteger()};
+}
+
+ContagemPendencias ContaPendencias(db::Connection& conexao, std::u16string_view banco_afd,
+                                   std::u16string_view idrep) {
+  LivroColeta livro(conexao, std::u16string(banco_afd), std::u16string(idrep));
+  livro.Garante();
+  return livro.Contagem();
+}
+
+}  // namespace quelvar::collect

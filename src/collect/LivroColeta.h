@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "external/database/Connection.h"
+
+namespace quelvar::collect {
+
+// Why a record the collection passed over is in the ledger.
+enum class MotivoPendencia {
+  Ignorado,    // the clock could not deliver it (status 5 or more, or empty)
+  Recusado,    // the line check refused it; the raw line is kept whole
+  NaoGravado,  // the store or the import failed
+};
+
+// One NSR the collection could not store.
+struct Pendencia {
+  std::int32_t nsr = 0;
+  MotivoPendencia motivo = MotivoPendencia::Ignorado;
+  std::u16string linha;  // the raw line as the clock gave it; empty for a skip
+  std::int32_t tentativas = 0;
+  bool perdido = false;
+};
+
+// Entries of one clock: still to be tried again, and given up as lost.
+struct ContagemPendencias {
+  std::int64_t aguardando = 0;
+  std::int64_t perdidos = 0;
+};
+
+// How many later collections try an entry again before it is marked lost.
+// A clock that could not read a record once usually reads it within a pass
+// or two (a busy memory, a late write); five passes, at the default ten
+// minutes apart, give it close to an hour, and keep a record that is truly
+// unreadable from costing a request in every pass for ever.
+inline constexpr std::int32_t kTentativasPendencia = 5;
+
+// The collection ledger of one clock: table tbcoletapendente of the AFD
+// database (one table for every clock, the clock id a column), created when
+// missing. It remembers every NSR the collection moved past without storing,
+// so that later passes fetch it again and nothing is lost unseen.
+// Database failures throw DatabaseError. Belongs to the thread that owns the
+// connection.
+class LivroColeta {
+ public:
+  // REQUIRES: banco_afd and idrep are safe identifiers (IdentificadorSeguro);
+  // conexao outlives this object.
+  LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep);
+
+  // Creates the table when it is not there yet.
+  void Garante();
+  // The highest NSR of the clock in the ledger, 0 when none.
+  std::int32_t MaiorNsr();
+  // Records an NSR passed over; an NSR already there keeps its entry.
+  void Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha = {});
+  // The entries still to be tried again, by NSR.
+  std::vector<Pendencia> Aguardando();
+  // The entry's record is stored now: it leaves the ledger.
+  void Resolve(std::int32_t nsr);
+  // One more failed try, with what the clock gave this time; at
+  // kTentativasPendencia tries the entry stays, marked lost.
+  void ContaTentativa(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha = {});
+  ContagemPendencias Contagem();
+
+ private:
+  db::Connection& conexao_;
+  std::u16string tabela_;
+  std::u16string idrep_;
+};
+
+// The ledger counts of a clock, for health reports. The ledger is created
+// when missing, as the collection would, so a clock never collected counts
+// zero. Database failures throw DatabaseError.
+// REQUIRES: banco_afd and idrep are safe identifiers.
+ContagemPendencias ContaPendencias(db::Connection& conexao, std::u16string_view banco_afd,
+                                   std::u16string_view idrep);
+
+}  // namespace quelvar::collect

@@ -1,0 +1,99 @@
+#include "collect/LivroColeta.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "support/TempDir.h"
+
+namespace quelvar::collect {
+namespace {
+
+// An application database with an empty AFD database beside it.
+class LivroColetaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream{pasta.Path() / "aplicacao.db"};
+    std::ofstream{pasta.Path() / "halvoret_afd.db"};
+    conexao.Settings.Protocol = u"sqlite";
+    conexao.Settings.Database = Utf8ToUtf16((pasta.Path() / "aplicacao.db").string());
+    conexao.Connect();
+  }
+
+  std::vector<std::int32_t> Nsrs(LivroColeta& livro) {
+    std::vector<std::int32_t> nsrs;
+    for (const auto& p : livro.Aguardando()) nsrs.push_back(p.nsr);
+    return nsrs;
+  }
+
+  quelvar::testing::TempDir pasta;
+  db::Connection conexao;
+};
+
+TEST_F(LivroColetaTest, KeepsEachPassedOverNsrOfItsClockWithTheRawLineWhole) {
+  LivroColeta livro(conexao, u"halvoret_afd", u"00014003750012345");
+  LivroColeta outro(conexao, u"halvoret_afd", u"00014003750012346");
+  livro.Garante();
+  livro.Garante();  // already there: nothing happens
+  EXPECT_EQ(livro.MaiorNsr(), 0);
+
+  const std::u16string longa = u"000000002" + std::u16string(10057, u'2');
+  livro.Registra(7, MotivoPendencia::NaoGravado);
+  livro.Registra(2, MotivoPendencia::Recusado, longa);
+  livro.Registra(5, MotivoPendencia::Ignorado);
+  livro.Registra(2, MotivoPendencia::Ignorado);  // the first entry stays
+  outro.Registra(9, MotivoPendencia::Ignorado);
+
+  EXPECT_EQ(livro.MaiorNsr(), 7);
+  EXPECT_EQ(outro.MaiorNsr(), 9);
+  const auto aguardando = livro.Aguardando();
+  ASSERT_EQ(aguardando.size(), 3u);
+  EXPECT_EQ(aguardando[0].nsr, 2);
+  EXPECT_EQ(aguardando[0].motivo, MotivoPendencia::Recusado);
+  EXPECT_EQ(aguardando[0].linha, longa);
+  EXPECT_EQ(aguardando[1].nsr, 5);
+  EXPECT_EQ(aguardando[1].motivo, MotivoPendencia::Ignorado);
+  EXPECT_EQ(aguardando[2].motivo, MotivoPendencia::NaoGravado);
+  for (const auto& p : aguardando) EXPECT_EQ(p.tentativas, 0) << p.nsr;
+
+  livro.Resolve(5);
+  EXPECT_EQ(Nsrs(livro), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(Nsrs(outro), (std::vector<std::int32_t>{9}));
+}
+
+TEST_F(LivroColetaTest, AnEntryThatRunsOutOfTriesStaysMarkedLost) {
+  LivroColeta livro(conexao, u"halvoret_afd", u"R1");
+  livro.Garante();
+  livro.Registra(3, MotivoPendencia::Ignorado);
+  livro.Registra(4, MotivoPendencia::Ignorado);
+  for (std::int32_t tentativa = 1; tentativa < kTentativasPendencia; ++tentativa) {
+    livro.ContaTentativa(3, MotivoPendencia::Ignorado);
+  }
+  ASSERT_EQ(Nsrs(livro), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(livro.Aguardando()[0].tentativas, kTentativasPendencia - 1);
+
+  livro.ContaTentativa(3, MotivoPendencia::Recusado, u"000000003x");
+  EXPECT_EQ(Nsrs(livro), (std::vector<std::int32_t>{4}));
+  const ContagemPendencias contagem = livro.Contagem();
+  EXPECT_EQ(contagem.aguardando, 1);
+  EXPECT_EQ(contagem.perdidos, 1);
+  // A lost entry still counts for where the next collection starts.
+  livro.Resolve(4);
+  EXPECT_EQ(livro.MaiorNsr(), 3);
+  const ContagemPendencias fonte = ContaPendencias(conexao, u"halvoret_afd", u"R1");
+  EXPECT_EQ(fonte.aguardando, 0);
+  EXPECT_EQ(fonte.perdidos, 1);
+}
+
+TEST_F(LivroColetaTest, ACountOfAClockNeverCollectedIsZero) {
+  const ContagemPendencias contagem = ContaPendencias(conexao, u"halvoret_afd", u"R9");
+  EXPECT_EQ(contagem.aguardando, 0);
+  EXPECT_EQ(contagem.perdidos, 0);
+}
+
+}  // namespace
+}  // namespace quelvar::collect

@@ -1,0 +1,98 @@
+// Passes of the real executable on a workspace, and its databases read back.
+#pragma once
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "external/database/Query.h"
+#include "host/HostTestSupport.h"
+
+namespace quelvar::testing {
+
+using Linhas = std::vector<std::u16string>;
+
+// `quelvar <args> --dir dir` in the background (`--once` unless other
+// arguments are given), its output in dir/saida.txt.
+inline pid_t Inicia(const std::filesystem::path& dir,
+                    const std::vector<std::string>& argumentos = {"--once"}) {
+  const char* exe = std::getenv("QUELVAR_EXE");
+  if (!exe) throw std::runtime_error("QUELVAR_EXE is not set");
+  std::vector<std::string> textos = argumentos;
+  textos.insert(textos.end(), {"--dir", dir.string()});
+  const std::string saida = (dir / "saida.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>(exe)};
+    for (auto& texto : textos) argv.push_back(texto.data());
+    argv.push_back(nullptr);
+    const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    execv(exe, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Runs the executable to its end, expects the exit code and returns its
+// output. Without arguments, one pass.
+inline std::string Passa(const std::filesystem::path& dir,
+                         const std::vector<std::string>& argumentos = {"--once"}, int codigo = 0) {
+  const pid_t pid = Inicia(dir, argumentos);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == codigo) << status;
+  return ReadText(dir / "saida.txt");
+}
+
+// The workspace's databases, read as the application would.
+class Bancos {
+ public:
+  explicit Bancos(const std::filesystem::path& dir) {
+    conexao_.Settings.Protocol = u"sqlite";
+    conexao_.Settings.Database = U16((dir / "aplicacao.db").string());
+    conexao_.Connect();
+  }
+  Linhas Coluna(const std::u16string& consulta) {
+    db::Query q(conexao_);
+    q.SQL.Add(consulta);
+    q.Open();
+    Linhas valores;
+    for (; !q.Eof(); q.Next()) valores.push_back(q.FieldByName(u"v").AsString());
+    return valores;
+  }
+  void Executa(const std::u16string& instrucao) {
+    db::Query q(conexao_);
+    q.SQL.Add(instrucao);
+    q.ExecSQL();
+  }
+  Linhas Afd(const std::u16string& idrep) {
+    return Coluna(u"select conteudo as v from halvoret_afd.dbo.tbafd_" + idrep + u" order by nsr");
+  }
+  Linhas Marcacoes(const std::u16string& idrep) {
+    return Coluna(u"select linha as v from tbmarcacao where idrep = '" + idrep + u"' order by nsr");
+  }
+
+ private:
+  db::Connection conexao_;
+};
+
+inline bool Contem(const std::string& texto, const std::u16string& linha) {
+  return texto.find(Utf16ToUtf8(linha)) != std::string::npos;
+}
+
+}  // namespace quelvar::testing
+
+#endif
