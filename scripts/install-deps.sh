@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev sqlite3
   libcli11-dev nlohmann-json3-dev
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
+  libcpp-httplib-dev
+  chromium python3-prometheus-client
 )
 missing=()
 for p in "${packages[@]}"; do
