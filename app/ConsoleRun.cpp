@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "host/PaginaSituacao.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/ConsoleFrontEnd.h"
@@ -49,6 +50,9 @@ int RunConsole(const ConsoleRunOptions& options) {
   });
 
   fmMain.FormCreate();
+  // Before the first pass, so the page is there while it runs.
+  host::PaginaSituacao pagina(options.settings_folder);
+  for (const auto& linha : pagina.Inicia()) fmMain.Gravalog(linha);
   if (options.once) {
     fmMain.ExecutaPassagem();
     return fmMain.UltimaPassagem() == host::ResultadoPassagem::kSincronizado ? 0 : 1;

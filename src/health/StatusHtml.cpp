@@ -47,6 +47,7 @@ tr.estado-falhando td.estado { background: #c62828; }
 tr.estado-sem-registro td.estado { background: #757575; }
 tr.estado-falhando { background: #ffebee; }
 td.falha { max-width: 30em; color: #555; }
+td.sucesso, td.idrep { white-space: nowrap; }
 )";
 
 std::string Cell(const std::string& cls, const std::string& html) {
