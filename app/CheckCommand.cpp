@@ -144,6 +144,11 @@ bool CheckQueueTables(db::Connection& connection, const std::u16string& banco_af
 // Asks every clock who it is, as the pass does before collecting.
 bool CheckClocks(const std::filesystem::path& folder, const std::vector<ClockRow>& clocks,
                  Report& report) {
+  // Without a usable SDK every clock would repeat the same error.
+  if (const std::string problem = host::SelectSdkFromSettings(folder).problem; !problem.empty()) {
+    return report.Add({u"Relógios", CheckItem::Result::kError,
+                       u"não consultados, o SDK não pode ser usado: " + U16(problem)});
+  }
   bool ok = true;
   for (const auto& clock : clocks) {
     const std::u16string label = u"Relógio " + clock.idrep + u" - " + clock.descricao;
