@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "host/PaginaSituacao.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/ConsoleFrontEnd.h"
@@ -39,6 +40,9 @@ int RunConsole(const ConsoleRunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   fmMain.FormCreate();
+  // Before the first pass, so the page is there while it runs.
+  host::PaginaSituacao pagina(options.settings_folder);
+  for (const auto& linha : pagina.Inicia()) fmMain.Gravalog(linha);
   if (options.once) {
     fmMain.ExecutaPassagem();
     switch (fmMain.UltimaPassagem()) {

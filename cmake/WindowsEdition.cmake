@@ -23,6 +23,10 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${quelvar_host_headers}")
 
+# No status page in this edition: Debian ships cpp-httplib only as a Linux
+# library, so a stand-in reports the page as unavailable.
+add_library(httplib::httplib INTERFACE IMPORTED GLOBAL)
+
 add_library(ODBC::ODBC INTERFACE IMPORTED GLOBAL)
 set_target_properties(ODBC::ODBC PROPERTIES INTERFACE_LINK_LIBRARIES "odbc32")
 
@@ -40,4 +44,4 @@ endif()
 # have) or run the Linux shell scripts of the demo workspace.
 set(QUELVAR_SUITES_NOT_RUN_ON_WINDOWS
   quelvar_database_tests quelvar_e2e_tests quelvar_host_tests quelvar_staff_tests
-  quelvar_collect_tests)
+  quelvar_collect_tests quelvar_health_tests)

@@ -10,6 +10,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
   python3 python3-sqlglot
+  libcpp-httplib-dev
+  chromium python3-prometheus-client
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -72,6 +72,28 @@ std::u16string ProfileFile::ReadString(std::u16string_view section, std::u16stri
   return std::u16string(value.substr(0, kMaxValueLength));
 }
 
+std::vector<std::u16string> ProfileFile::Sections() const {
+  std::vector<std::u16string> names;
+  const auto text = ReadWholeFile(path_);
+  if (!text) return names;
+  std::u16string_view rest = *text;
+  while (!rest.empty()) {
+    const size_t end = rest.find(u'\n');
+    const std::u16string_view line = Trim(rest.substr(0, end));
+    rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    if (!line.starts_with(u'[')) continue;
+    const size_t close = line.find(u']');
+    names.emplace_back(
+        Trim(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1)));
+  }
+  return names;
+}
+
+bool ProfileFile::HasKey(std::u16string_view section, std::u16string_view key) const {
+  const auto text = ReadWholeFile(path_);
+  return text && FindValue(*text, section, key).has_value();
+}
+
 std::int32_t ProfileFile::ReadInteger(std::u16string_view section, std::u16string_view key,
                                       std::int32_t default_value) const {
   return ParseProfileInteger(ReadString(section, key, u"")).value_or(default_value);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelvar::host {
 
@@ -29,6 +30,10 @@ class ProfileFile {
   // value or one that is not an integer gives the default.
   std::int32_t ReadInteger(std::u16string_view section, std::u16string_view key,
                            std::int32_t default_value) const;
+  // The section names in file order, as written; none for a missing file.
+  std::vector<std::u16string> Sections() const;
+  // Whether the key is in the section (the first of that name) at all.
+  bool HasKey(std::u16string_view section, std::u16string_view key) const;
 
  private:
   std::filesystem::path path_;

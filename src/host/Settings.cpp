@@ -66,6 +66,22 @@ std::u16string ReadCpfPadrao(const ProfileFile& ini) {
   return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
 }
 
+std::int32_t ReadFalhasAlerta(const ProfileFile& ini) {
+  const std::int32_t falhas = ini.ReadInteger(kSecaoConfig, u"falhasalerta", kFalhasAlertaPadrao);
+  return falhas < 1 ? 1 : falhas;
+}
+
+std::u16string ReadComandoAlerta(const ProfileFile& ini) {
+  return ini.ReadString(kSecaoConfig, u"comandoalerta", u"");
+}
+
+StatusPageConfig ReadStatusPageConfig(const ProfileFile& ini) {
+  StatusPageConfig config;
+  config.porta = ini.ReadInteger(kSecaoConfig, u"portastatus", 0);
+  config.endereco = ini.ReadString(kSecaoConfig, u"enderecostatus", u"127.0.0.1");
+  return config;
+}
+
 SdkConfig ReadSdkConfig(const ProfileFile& ini) {
   SdkConfig config;
   config.sdk = ini.ReadString(kSecaoConfig, u"sdk", u"");

@@ -47,6 +47,21 @@ std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
 std::u16string ReadCpfPadrao(const ProfileFile& ini);
 
+// Clock health and its alerts: `falhasalerta` (failed passes in a row that
+// make a clock "failing", default 3, at least 1) and `comandoalerta` (the
+// command run on each alert, empty: none).
+inline constexpr std::int32_t kFalhasAlertaPadrao = 3;
+std::int32_t ReadFalhasAlerta(const ProfileFile& ini);
+std::u16string ReadComandoAlerta(const ProfileFile& ini);
+
+// The status page: `portastatus` (0 or absent: off) and `enderecostatus`
+// (default 127.0.0.1, the page is for this machine unless opened on purpose).
+struct StatusPageConfig {
+  std::int32_t porta = 0;
+  std::u16string endereco;
+};
+StatusPageConfig ReadStatusPageConfig(const ProfileFile& ini);
+
 // Which SDK the run uses: `sdk` ("simulador"; "com" on Windows), `frota` (the
 // simulator's fleet file; a relative path counts from the settings folder)
 // and `sdkProgID` (the automation server's name, for "com").

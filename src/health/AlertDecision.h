@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "health/ClockHealth.h"
+
+namespace quelvar::health {
+
+enum class AlertKind {
+  kFalhando,    // reached `falhasalerta` failed passes in a row
+  kRecuperado,  // answered again after having been reported failing
+  kPerdido,     // records given up by the ledger since the previous turn
+};
+
+// "falhando", "recuperado", "perdido": the event's name for scripts.
+const char* AlertKindName(AlertKind kind);
+
+struct AlertEvent {
+  AlertKind kind;
+  ClockHealth saude;                // after the turn
+  std::int64_t novos_perdidos = 0;  // kPerdido only
+};
+
+// The alerts one turn raises, from the clock's health before (none for a
+// clock never recorded) and after it. Each state change is reported once:
+// failing when the count of failures in a row reaches `falhas_alerta`,
+// recovered only for a clock that had reached it.
+std::vector<AlertEvent> DecideAlerts(const std::optional<ClockHealth>& antes,
+                                     const ClockHealth& depois, std::int32_t falhas_alerta);
+
+}  // namespace quelvar::health

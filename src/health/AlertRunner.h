@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "health/AlertDecision.h"
+
+namespace quelvar::health {
+
+// The details of an alert as its command reads them on standard input.
+std::string AlertPayload(const AlertEvent& event, std::chrono::system_clock::time_point moment);
+// One line for a mail subject or a chat message.
+std::u16string AlertMessage(const AlertEvent& event);
+
+// Runs the administrator's alert command (`comandoalerta`) once per event on
+// a thread of its own, one command at a time, each ended after `limit`, so
+// that an alert never holds up a pass.
+//
+// Thread contract: every public method may be called from any thread. What
+// the runs came to is kept as activity-log lines until TakeReports(), since
+// only the main window's thread writes the log.
+class AlertRunner {
+ public:
+  explicit AlertRunner(std::string command,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Runs the alerts still queued (each within its limit), then joins.
+  ~AlertRunner();
+  AlertRunner(const AlertRunner&) = delete;
+  AlertRunner& operator=(const AlertRunner&) = delete;
+
+  void Submit(const AlertEvent& event);
+  // True when every alert submitted so far has finished within `limit`.
+  bool WaitIdle(std::chrono::milliseconds limit);
+  std::vector<std::u16string> TakeReports();
+
+ private:
+  void Work();
+  std::u16string Run(const AlertEvent& event) const;
+
+  const std::string command_;
+  const std::chrono::milliseconds limit_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<AlertEvent> queue_;
+  bool running_one_ = false;
+  bool stopping_ = false;
+  std::vector<std::u16string> reports_;
+  std::thread worker_;  // last: starts once everything above exists
+};
+
+}  // namespace quelvar::health

@@ -1,0 +1,78 @@
+#include "health/HealthStatements.h"
+
+namespace quelvar::health {
+
+std::u16string TabelaSaude(std::u16string_view banco_afd) {
+  return std::u16string(banco_afd) + u".dbo.tbsauderep";
+}
+
+Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd) {
+  return {u"select count(*) as n from " + TabelaSaude(banco_afd) + u" where 1 = 0"};
+}
+
+Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd) {
+  return {
+      u"create table " + TabelaSaude(banco_afd) + u" (",
+      u"  idrep nvarchar(50) not null primary key,",
+      u"  descricao nvarchar(100) null,",
+      u"  dhultimatentativa datetime null,",
+      u"  dhultimosucesso datetime null,",
+      u"  falhasseguidas int not null default 0,",
+      u"  ultimafalha nvarchar(1000) null,",
+      u"  registrosultimapassagem int not null default 0,",
+      u"  registroshoje int not null default 0,",
+      u"  diaregistros char(10) null,",
+      u"  maiornsr bigint not null default 0,",
+      u"  aguardando int not null default 0,",
+      u"  perdidos int not null default 0,",
+      u"  duracaoms int not null default 0",
+      u")",
+  };
+}
+
+Linhas TextoInsereSaude(std::u16string_view banco_afd) {
+  return {
+      u"insert into " + TabelaSaude(banco_afd) + u" (idrep, descricao)",
+      u"select :idrep, :descricao",
+      u"where not exists (select 1 from " + TabelaSaude(banco_afd) + u" where idrep = :idrep)",
+  };
+}
+
+Linhas TextoGravaSaude(std::u16string_view banco_afd) {
+  // The today count starts again on the first turn of another day; the
+  // highest NSR never goes down, since a turn reports only what it stored.
+  return {
+      u"update " + TabelaSaude(banco_afd) + u" set",
+      u"  descricao = :descricao,",
+      u"  dhultimatentativa = :inicio,",
+      u"  dhultimosucesso = case when :falhou = 1 then dhultimosucesso else :fim end,",
+      u"  falhasseguidas = case when :falhou = 1 then falhasseguidas + 1 else 0 end,",
+      u"  ultimafalha = case when :falhou = 1 then :falha else ultimafalha end,",
+      u"  registrosultimapassagem = :registros,",
+      u"  registroshoje = case when diaregistros = :dia then registroshoje + :registros",
+      u"    else :registros end,",
+      u"  diaregistros = :dia,",
+      u"  maiornsr = case when :maiornsr > maiornsr then :maiornsr else maiornsr end,",
+      u"  aguardando = :aguardando,",
+      u"  perdidos = :perdidos,",
+      u"  duracaoms = :duracaoms",
+      u"where idrep = :idrep",
+  };
+}
+
+namespace {
+const std::u16string kColunas =
+    u"select idrep, descricao, dhultimatentativa, dhultimosucesso, falhasseguidas, ultimafalha, "
+    u"registrosultimapassagem, registroshoje, diaregistros, maiornsr, aguardando, perdidos, "
+    u"duracaoms";
+}
+
+Linhas TextoLeSaude(std::u16string_view banco_afd) {
+  return {kColunas, u"from " + TabelaSaude(banco_afd), u"order by idrep"};
+}
+
+Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd) {
+  return {kColunas, u"from " + TabelaSaude(banco_afd), u"where idrep = :idrep"};
+}
+
+}  // namespace quelvar::health

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvar::health {
+
+// The statements of the clock health table, line by line, in the server's
+// dialect. `banco_afd` must have passed collect::IdentificadorSeguro.
+using Linhas = std::vector<std::u16string>;
+
+// The table's three-part name.
+std::u16string TabelaSaude(std::u16string_view banco_afd);
+
+// Fails when the table is missing; no rows otherwise.
+Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd);
+Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd);
+
+// Adds an empty row for :idrep when it has none; parameters idrep, descricao.
+Linhas TextoInsereSaude(std::u16string_view banco_afd);
+
+// Records one turn; parameters idrep, descricao, inicio, fim (ISO 8601 local
+// times), falhou (0 or 1), falha, registros, dia ("yyyy-mm-dd" of inicio),
+// maiornsr, aguardando, perdidos, duracaoms.
+Linhas TextoGravaSaude(std::u16string_view banco_afd);
+
+// Every row, or the row of :idrep.
+Linhas TextoLeSaude(std::u16string_view banco_afd);
+Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd);
+
+}  // namespace quelvar::health

@@ -1,0 +1,126 @@
+#include "common/Utf.h"
+#include "health/StatusRender.h"
+
+namespace quelvar::health {
+
+std::string EscapeHtml(std::u16string_view text) {
+  std::string out;
+  for (const char c : Utf16ToUtf8(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+const char kStyle[] = R"(
+body { font-family: sans-serif; margin: 1.5em; color: #222; }
+h1 { font-size: 1.4em; margin-bottom: 0.2em; }
+p { margin: 0.3em 0; }
+table { border-collapse: collapse; margin-top: 1em; }
+th, td { border: 1px solid #ccc; padding: 0.35em 0.6em; text-align: left; }
+th { background: #f0f0f0; }
+td.numero { text-align: right; font-variant-numeric: tabular-nums; }
+td.estado { font-weight: bold; color: #fff; }
+tr.estado-ok td.estado { background: #2e7d32; }
+tr.estado-instavel td.estado { background: #f9a825; color: #222; }
+tr.estado-perdas td.estado { background: #ef6c00; }
+tr.estado-falhando td.estado { background: #c62828; }
+tr.estado-sem-registro td.estado { background: #757575; }
+tr.estado-falhando { background: #ffebee; }
+td.falha { max-width: 30em; color: #555; }
+td.sucesso, td.idrep { white-space: nowrap; }
+)";
+
+std::string Cell(const std::string& cls, const std::string& html) {
+  return "<td class=\"" + cls + "\">" + html + "</td>";
+}
+
+std::string Number(long long value) {
+  return std::to_string(value);
+}
+
+std::string Row(const ClockStatus& r) {
+  const ClockHealth& s = r.saude;
+  const bool mostra_falha = s.falhas_seguidas > 0;
+  std::string html = "<tr class=\"estado-" + std::string(ClockStateName(r.estado)) +
+                     "\" data-idrep=\"" + EscapeHtml(s.idrep) + "\" data-estado=\"" +
+                     ClockStateName(r.estado) + "\">";
+  html += Cell("estado", EscapeHtml(ClockStateLabel(r.estado)));
+  html += Cell("idrep", EscapeHtml(s.idrep));
+  html += Cell("descricao", EscapeHtml(s.descricao));
+  html += Cell("sucesso", s.ultimo_sucesso.empty() ? "nunca" : EscapeHtml(s.ultimo_sucesso));
+  html += Cell("numero falhas", Number(s.falhas_seguidas));
+  html += Cell("numero hoje", Number(s.registros_hoje));
+  html += Cell("numero nsr", Number(s.maior_nsr));
+  html += Cell("numero aguardando", Number(s.aguardando));
+  html += Cell("numero perdidos", Number(s.perdidos));
+  html += Cell("etapa", EscapeHtml(TurnStageLabel(r.etapa)));
+  html += Cell("falha", mostra_falha ? EscapeHtml(s.ultima_falha) : "");
+  return html + "</tr>\n";
+}
+
+std::string Summary(const StatusSnapshot& snapshot) {
+  int counts[5] = {};
+  for (const auto& r : snapshot.relogios) ++counts[static_cast<int>(r.estado)];
+  std::string text = Number(static_cast<long long>(snapshot.relogios.size())) + " relógio(s)";
+  const ClockState order[] = {ClockState::kOk, ClockState::kInstavel, ClockState::kComPerdas,
+                              ClockState::kFalhando, ClockState::kSemRegistro};
+  for (const ClockState state : order) {
+    const int n = counts[static_cast<int>(state)];
+    if (n > 0) text += ", " + Number(n) + " " + EscapeHtml(ClockStateLabel(state));
+  }
+  return text;
+}
+
+std::string Pass(const StatusSnapshot& snapshot) {
+  const PassProgress& p = snapshot.passagem;
+  if (p.em_andamento) {
+    return "Passagem em andamento desde " + EscapeHtml(p.inicio) + ": " + Number(p.concluidos) +
+           " de " + Number(p.total) + " relógio(s) atendido(s).";
+  }
+  if (snapshot.ultima_passagem_fim.empty()) return "Nenhuma passagem desde o início.";
+  return "Última passagem terminada em " + EscapeHtml(snapshot.ultima_passagem_fim) + ", em " +
+         Number(snapshot.ultima_passagem_ms / 1000) + " s.";
+}
+
+}  // namespace
+
+std::string RenderHtml(const StatusSnapshot& snapshot, int refresh_seconds) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"refresh\" content=\"" +
+      Number(refresh_seconds) + "\">\n<title>Relógios: situação</title>\n<style>" + kStyle +
+      "</style>\n</head>\n<body>\n<h1>Relógios</h1>\n";
+  html += "<p id=\"resumo\">" + Summary(snapshot) + ". Atualizado em " +
+          EscapeHtml(snapshot.gerado_em) + ".</p>\n";
+  html += "<p id=\"passagem\">" + Pass(snapshot) + "</p>\n";
+  html +=
+      "<table id=\"relogios\">\n<thead><tr><th>Estado</th><th>Relógio</th><th>Descrição</th>"
+      "<th>Último sucesso</th><th>Falhas seguidas</th><th>Registros hoje</th><th>Maior NSR</th>"
+      "<th>Aguardando</th><th>Perdidos</th><th>Passagem atual</th><th>Última falha</th></tr>"
+      "</thead>\n<tbody>\n";
+  for (const auto& r : snapshot.relogios) html += Row(r);
+  html += "</tbody>\n</table>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace quelvar::health

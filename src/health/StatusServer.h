@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "health/StatusBoard.h"
+
+namespace quelvar::health {
+
+// The read-only status page over HTTP: `/` (HTML), `/status.json` and
+// `/metrics`, each rendered from the board's latest snapshot. Only GET and
+// HEAD are answered.
+//
+// Thread contract: constructed, started and destroyed on one thread (the
+// main window's); requests are served on threads of its own, which only read
+// the board.
+class StatusServer {
+ public:
+  // REQUIRES: board outlives the server.
+  explicit StatusServer(const StatusBoard& board);
+  // Stops serving and joins its threads.
+  ~StatusServer();
+  StatusServer(const StatusServer&) = delete;
+  StatusServer& operator=(const StatusServer&) = delete;
+
+  // Binds address:port (port 0: any free port) and starts serving. Returns
+  // false, with nothing running, when the address cannot be bound, and
+  // always in the Windows edition, which has no HTTP library.
+  bool Start(const std::string& address, int port);
+  // The port bound by Start; 0 before.
+  int Port() const { return port_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::thread listener_;
+  int port_ = 0;
+};
+
+}  // namespace quelvar::health

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "health/ClockHealth.h"
+
+namespace quelvar::health {
+
+// A clock's state at a glance, worst first in the order of checking.
+enum class ClockState {
+  kFalhando,     // failed `falhasalerta` passes in a row or more
+  kComPerdas,    // records given up by the ledger
+  kInstavel,     // failed its last pass(es), not yet `falhasalerta`
+  kOk,           // its last pass succeeded
+  kSemRegistro,  // no turn recorded yet
+};
+// "falhando", "perdas", "instavel", "ok", "sem-registro": for scripts and CSS.
+const char* ClockStateName(ClockState state);
+// The Portuguese words an administrator reads.
+std::u16string ClockStateLabel(ClockState state);
+
+ClockState StateOf(const ClockHealth& saude, bool registrado, std::int32_t falhas_alerta);
+
+// Where a clock stands in the pass in progress.
+enum class TurnStage { kForaDaPassagem, kAguardando, kAtendendo, kConcluido, kFalhou };
+const char* TurnStageName(TurnStage stage);
+std::u16string TurnStageLabel(TurnStage stage);
+
+struct ClockStatus {
+  ClockHealth saude;        // descricao as registered in the clock list
+  bool registrado = false;  // a turn of it has been recorded
+  ClockState estado = ClockState::kSemRegistro;
+  TurnStage etapa = TurnStage::kForaDaPassagem;
+};
+
+struct PassProgress {
+  bool em_andamento = false;
+  std::u16string inicio;  // "yyyy-mm-dd hh:mm:ss"
+  std::int32_t total = 0;
+  std::int32_t concluidos = 0;
+};
+
+// Everything the status page shows: a plain value, built by the pass (or a
+// command) and handed whole to whoever renders it.
+struct StatusSnapshot {
+  std::u16string gerado_em;  // "yyyy-mm-dd hh:mm:ss"
+  std::int32_t falhas_alerta = 3;
+  std::vector<ClockStatus> relogios;
+  PassProgress passagem;
+  std::u16string ultima_passagem_fim;  // empty before the first pass ends
+  std::int64_t ultima_passagem_ms = 0;
+};
+
+// A clock of the active list, as the pass reads it.
+struct ActiveClock {
+  std::u16string idrep;
+  std::u16string descricao;
+};
+
+// One row per active clock, in list order, with its recorded health (rows of
+// clocks no longer active are left out).
+std::vector<ClockStatus> MergeHealth(const std::vector<ActiveClock>& ativos,
+                                     const std::vector<ClockHealth>& saude,
+                                     std::int32_t falhas_alerta);
+
+// True when a clock needs an administrator: failing or with lost records.
+bool NeedsAttention(const StatusSnapshot& snapshot);
+
+}  // namespace quelvar::health

@@ -1,0 +1,81 @@
+#include "health/StatusServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "health/StatusRender.h"
+
+namespace quelvar::health {
+
+struct StatusServer::Impl {
+  httplib::Server server;
+  std::atomic<bool> finished{false};
+};
+
+StatusServer::StatusServer(const StatusBoard& board) : impl_(std::make_unique<Impl>()) {
+  httplib::Server& server = impl_->server;
+  // A page for a few administrators and a scraper: two threads are plenty
+  // and keep it off the cores the pass uses.
+  server.new_task_queue = [] { return new httplib::ThreadPool(2); };
+  server.set_read_timeout(5, 0);
+  server.set_write_timeout(5, 0);
+  server.set_keep_alive_max_count(20);
+  // The library's default adds SO_REUSEPORT, which would let a second
+  // instance share the port silently; a port in use must fail instead.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
+  const StatusBoard* source = &board;
+  server.Get("/", [source](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    response.set_content(RenderHtml(*source->Current()), "text/html; charset=utf-8");
+  });
+  server.Get("/status.json", [source](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(RenderJson(*source->Current()), "application/json; charset=utf-8");
+  });
+  server.Get("/metrics", [source](const httplib::Request&, httplib::Response& response) {
+    response.set_content(RenderMetrics(*source->Current()),
+                         "text/plain; version=0.0.4; charset=utf-8");
+  });
+}
+
+StatusServer::~StatusServer() {
+  if (!listener_.joinable()) return;
+  // stop() only reaches a server that is already listening: wait for that,
+  // unless listening ended on its own.
+  while (!impl_->finished) {
+    if (impl_->server.is_running()) {
+      impl_->server.stop();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  listener_.join();
+}
+
+bool StatusServer::Start(const std::string& address, int port) {
+  httplib::Server& server = impl_->server;
+  if (port == 0) {
+    port_ = server.bind_to_any_port(address);
+    if (port_ <= 0) {
+      port_ = 0;
+      return false;
+    }
+  } else {
+    if (!server.bind_to_port(address, port)) return false;
+    port_ = port;
+  }
+  listener_ = std::thread([impl = impl_.get()] {
+    impl->server.listen_after_bind();
+    impl->finished = true;
+  });
+  return true;
+}
+
+}  // namespace quelvar::health

@@ -1,0 +1,38 @@
+#include "host/SituacaoRelogios.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "collect/IdentificadorSeguro.h"
+#include "common/Utf.h"
+#include "external/database/Query.h"
+#include "health/HealthStore.h"
+#include "host/ListaRelogios.h"
+
+namespace quelvar::host {
+
+health::StatusSnapshot LeSituacaoRelogios(db::Connection& connection,
+                                          const std::u16string& banco_afd,
+                                          std::int32_t falhas_alerta) {
+  if (!collect::IdentificadorSeguro(banco_afd)) {
+    throw std::invalid_argument("nome do banco AFD inválido: " + Utf16ToUtf8(banco_afd));
+  }
+  std::vector<health::ActiveClock> ativos;
+  db::Query lista(connection);
+  EscreveListaRelogios(lista);
+  lista.Open();
+  for (; !lista.Eof(); lista.Next()) {
+    ativos.push_back(
+        {lista.FieldByName(u"idrep").AsString(), lista.FieldByName(u"descricao").AsString()});
+  }
+  health::HealthStore store(connection, banco_afd);
+  health::StatusSnapshot snapshot;
+  std::u16string agora = health::HoraIso(std::chrono::system_clock::now());
+  agora[10] = u' ';
+  snapshot.gerado_em = agora;
+  snapshot.falhas_alerta = falhas_alerta;
+  snapshot.relogios = health::MergeHealth(ativos, store.LeTodos(), falhas_alerta);
+  return snapshot;
+}
+
+}  // namespace quelvar::host

@@ -1,0 +1,129 @@
+#include "health/StatusRender.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "common/Utf.h"
+
+namespace quelvar::health {
+namespace {
+
+ClockStatus Clock(std::u16string idrep, std::u16string descricao, ClockState estado,
+                  std::int32_t falhas = 0) {
+  ClockStatus r;
+  r.saude.idrep = std::move(idrep);
+  r.saude.descricao = std::move(descricao);
+  r.saude.falhas_seguidas = falhas;
+  r.saude.ultimo_sucesso = u"2026-11-02 07:10:01";
+  r.saude.registros_hoje = 42;
+  r.saude.maior_nsr = 300;
+  r.saude.duracao_ms = 1234;
+  r.registrado = estado != ClockState::kSemRegistro;
+  r.estado = estado;
+  return r;
+}
+
+// Texts as a hostile registry or clock could make them.
+StatusSnapshot Hostile() {
+  StatusSnapshot s;
+  s.gerado_em = u"2026-11-02 07:15:00";
+  s.relogios.push_back(Clock(u"00014003750012345", u"<script>alert(1)</script>", ClockState::kOk));
+  auto failing = Clock(u"\"><img src=x onerror=alert(2)>", u"Galpão \\ \"norte\"\nfundos",
+                       ClockState::kFalhando, 3);
+  failing.saude.ultima_falha = u"Falha ao coletar: <b>Timeout</b> & 'outro'";
+  s.relogios.push_back(failing);
+  s.relogios.push_back(Clock(u"00014003750012348", u"Escritório", ClockState::kSemRegistro));
+  return s;
+}
+
+TEST(StatusRenderTest, HtmlEscapesEveryOutsideText) {
+  const std::string html = RenderHtml(Hostile());
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("<img"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(html.find("data-idrep=\"&quot;&gt;&lt;img src=x onerror=alert(2)&gt;\""),
+            std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;Timeout&lt;/b&gt; &amp; &#39;outro&#39;"), std::string::npos);
+}
+
+TEST(StatusRenderTest, HtmlRowPerClockWithItsState) {
+  const std::string html = RenderHtml(Hostile(), 7);
+  EXPECT_NE(html.find("<meta http-equiv=\"refresh\" content=\"7\">"), std::string::npos);
+  const std::regex row("<tr class=\"estado-([a-z-]+)\"");
+  std::vector<std::string> states;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator();
+       ++it) {
+    states.push_back((*it)[1]);
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"ok", "falhando", "sem-registro"}));
+  EXPECT_NE(html.find("3 relógio(s), 1 Em dia, 1 Falhando, 1 Sem registro"), std::string::npos);
+}
+
+TEST(StatusRenderTest, HtmlShowsThePassInProgress) {
+  StatusSnapshot s = Hostile();
+  EXPECT_NE(RenderHtml(s).find("Nenhuma passagem desde o início."), std::string::npos);
+  s.ultima_passagem_fim = u"2026-11-02 07:14:00";
+  s.ultima_passagem_ms = 65000;
+  EXPECT_NE(RenderHtml(s).find("Última passagem terminada em 2026-11-02 07:14:00, em 65 s."),
+            std::string::npos);
+  s.passagem = {true, u"2026-11-02 07:20:00", 3, 1};
+  s.relogios[1].etapa = TurnStage::kAtendendo;
+  const std::string html = RenderHtml(s);
+  EXPECT_NE(html.find("Passagem em andamento desde 2026-11-02 07:20:00: 1 de 3"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"etapa\">Em atendimento</td>"), std::string::npos);
+}
+
+TEST(StatusRenderTest, JsonCarriesTheTextsWhole) {
+  const auto json = nlohmann::json::parse(RenderJson(Hostile()));
+  ASSERT_EQ(json["relogios"].size(), 3u);
+  EXPECT_EQ(json["relogios"][0]["descricao"], "<script>alert(1)</script>");
+  EXPECT_EQ(json["relogios"][1]["descricao"], Utf16ToUtf8(u"Galpão \\ \"norte\"\nfundos"));
+  EXPECT_EQ(json["relogios"][1]["estado"], "falhando");
+  EXPECT_EQ(json["relogios"][1]["falhas_seguidas"], 3);
+  EXPECT_EQ(json["relogios"][2]["estado"], "sem-registro");
+  EXPECT_EQ(json["atencao"], true);
+}
+
+// Every line of the exposition is a comment of the two known kinds or a
+// sample `name{labels} value`, and each family is declared before its samples.
+TEST(StatusRenderTest, MetricsFollowTheTextFormat) {
+  const std::string text = RenderMetrics(Hostile());
+  const std::regex help("# HELP [a-zA-Z_:][a-zA-Z0-9_:]* .*");
+  const std::regex type("# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (gauge|counter)");
+  const std::regex sample(R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{[a-zA-Z_][a-zA-Z0-9_]*=)"
+                          R"("(?:[^"\\\n]|\\[\\"n])*")"
+                          R"((,[a-zA-Z_][a-zA-Z0-9_]*="(?:[^"\\\n]|\\[\\"n])*")*\})? -?[0-9.]+)");
+  std::set<std::string> declared;
+  std::istringstream lines(text);
+  int samples = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, type)) {
+      declared.insert(m[1]);
+    } else if (std::regex_match(line, help)) {
+    } else {
+      ASSERT_TRUE(std::regex_match(line, m, sample)) << line;
+      EXPECT_TRUE(declared.count(m[1])) << line;
+      ++samples;
+    }
+  }
+  EXPECT_EQ(samples, 10 * 3 + 3);
+  EXPECT_NE(text.find("quelvar_clock_up{idrep=\"00014003750012345\",descricao=\"<script>alert(1)"
+                      "</script>\"} 1\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(Utf16ToUtf8(u"descricao=\"Galpão \\\\ \\\"norte\\\"\\nfundos\"} 0\n")),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("quelvar_clock_turn_duration_seconds{idrep=\"00014003750012345\","),
+            std::string::npos);
+  EXPECT_NE(text.find("} 1.234\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelvar::health
