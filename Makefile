@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 DEMO_DIR := $(BUILD_DIR)/demo
 
-.PHONY: deps configure build test demo clean windows
+.PHONY: deps configure build test demo clean windows package
 
 deps:
 	@./scripts/install-deps.sh
@@ -17,6 +17,11 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory windows
+
+# The Debian package of the Linux service (binary, systemd unit, example
+# settings), in $(BUILD_DIR).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 # The Windows edition: cross-built with mingw-w64, tested under Wine.
 windows:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/Utf.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/ConsoleFrontEnd.h"
@@ -49,6 +50,8 @@ int RunConsole(const ConsoleRunOptions& options) {
   });
 
   fmMain.FormCreate();
+  fmMain.RegistraInicio(U16(QUELVAR_VERSION),
+                        options.once ? clock.Now() : clock.Now() + fmMain.Timer1.Interval());
   if (options.once) {
     fmMain.ExecutaPassagem();
     return fmMain.UltimaPassagem() == host::ResultadoPassagem::kSincronizado ? 0 : 1;

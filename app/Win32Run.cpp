@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "clock/TfQuelVar.h"
+#include "common/Utf.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
 #include "ui/SystemClock.h"
@@ -32,6 +33,7 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   application.OnQuit([] { std::exit(0); });
 
   fmMain.FormCreate();
+  fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
   loop.Add(fmMain.Timer1);
   fmMain.Show();
   return application.Run();

@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev sqlite3
   libcli11-dev nlohmann-json3-dev
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
+  dpkg-dev systemd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "host/Settings.h"
 
+#include <algorithm>
+
 #include "host/Base64.h"
 
 namespace quelvar::host {
@@ -59,6 +61,15 @@ std::int32_t ReadTempoSinc(const ProfileFile& ini) {
 
 std::u16string ReadCpfPadrao(const ProfileFile& ini) {
   return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
+}
+
+std::int32_t ReadDiasLog(const ProfileFile& ini) {
+  return ini.ReadInteger(kSecaoConfig, u"diaslog", kDiasLogPadrao);
+}
+
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini) {
+  return std::max<std::int32_t>(
+      1, ini.ReadInteger(kSecaoConfig, u"relogiossimultaneos", kRelogiosSimultaneosPadrao));
 }
 
 SdkConfig ReadSdkConfig(const ProfileFile& ini) {

@@ -20,6 +20,8 @@ inline constexpr const char* kArquivoIni = "SISTEMA.INI";
 // no one we know of.
 inline constexpr std::u16string_view kCpfPadrao = u"28461357035";
 inline constexpr std::int32_t kTempoSincPadrao = 10;
+inline constexpr std::int32_t kDiasLogPadrao = 90;
+inline constexpr std::int32_t kRelogiosSimultaneosPadrao = 4;
 
 // The reader of folder/SISTEMA.INI. A missing file gives every default.
 ProfileFile SettingsFile(const std::filesystem::path& folder);
@@ -40,6 +42,13 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesys
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
 std::u16string ReadCpfPadrao(const ProfileFile& ini);
+// `diaslog`: days of daily log files kept (default kDiasLogPadrao); 0 or less
+// keeps them all.
+std::int32_t ReadDiasLog(const ProfileFile& ini);
+// `relogiossimultaneos`: clocks served at the same time (default
+// kRelogiosSimultaneosPadrao); values below 1 count as 1, the clocks one
+// after the other.
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
 
 // Which SDK the run uses: `sdk` ("simulador"; "com" on Windows), `frota` (the
 // simulator's fleet file; a relative path counts from the settings folder)

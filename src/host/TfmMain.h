@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/RepSdk.h"
+#include "host/LogRetention.h"
 #include "host/ProfileFile.h"
 #include "ui/Application.h"
 #include "ui/TextList.h"
@@ -57,6 +59,11 @@ class TfmMain : public ui::Window, public collect::PassHost {
   // and counter reset), for the tick and for a one-off run.
   void ExecutaPassagem();
   ResultadoPassagem UltimaPassagem() const { return ultima_passagem_; }
+  // The run's first log line (see LinhaInicio), once the front end knows when
+  // the first pass comes. It reaches the daily file when `debug` is on now,
+  // although the other lines wait for the first pass to apply `debug`.
+  void RegistraInicio(std::u16string_view versao,
+                      std::chrono::system_clock::time_point primeira_passagem);
 
   const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
   bool ModoDebug() const { return modo_debug_; }
@@ -93,6 +100,7 @@ class TfmMain : public ui::Window, public collect::PassHost {
   std::u16string banco_afd_;
   std::u16string vl_cpf_;
   collect::ClockTurn turno_;
+  LogRetention retencao_log_{pasta_aplicacao_};
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
 
   // Created at the first pass from the settings and kept for the run, so the
