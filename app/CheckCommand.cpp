@@ -15,6 +15,7 @@
 #include "external/database/Query.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
+#include "host/CatalogueProbes.h"
 #include "host/ListaRelogios.h"
 #include "host/Settings.h"
 
@@ -30,24 +31,6 @@ std::u16string Lower(std::u16string text) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   }
   return text;
-}
-
-// The statements that look into the catalogue differ per DBMS; the AFD one
-// uses the same three-part name form as the pass, so it proves that form works.
-struct CatalogueProbes {
-  std::u16string afd_tables;
-  std::u16string procedure;
-};
-
-CatalogueProbes ProbesFor(std::u16string_view dbms, const std::u16string& banco_afd) {
-  if (dbms.starts_with(u"SQLite")) {
-    return {u"select count(*) as n from " + banco_afd + u".dbo.sqlite_master where type = 'table'",
-            u"select count(*) as n from sqlite_master where type = 'view' and name = "
-            u"'spImportaAfd'"};
-  }
-  return {u"select count(*) as n from " + banco_afd + u".dbo.sysobjects where xtype = 'U'",
-          u"select count(*) as n from sys.objects where name = 'spImportaAfd' and type in ('P', "
-          u"'PC')"};
 }
 
 std::int64_t Count(db::Connection& connection, const std::u16string& sql) {
@@ -106,11 +89,12 @@ int RunCheck(const CommandContext& context) {
            u" relógio(s) a visitar na passagem";
   });
 
-  const CatalogueProbes probes = ProbesFor(dbms, config.BancoAFD);
-  step(u"Banco AFD " + config.BancoAFD,
-       [&] { return u"OK, " + ToU16(Count(connection, probes.afd_tables)) + u" tabela(s)"; });
+  step(u"Banco AFD " + config.BancoAFD, [&] {
+    const std::u16string probe = host::AfdTablesProbe(dbms, config.BancoAFD);
+    return u"OK, " + ToU16(Count(connection, probe)) + u" tabela(s)";
+  });
   step(u"spImportaAfd", [&]() -> std::u16string {
-    if (Count(connection, probes.procedure) == 0) {
+    if (Count(connection, host::ImportProcedureProbe(dbms)) == 0) {
       throw db::DatabaseError("procedimento não encontrado no banco da aplicação");
     }
     return u"OK";

@@ -1,7 +1,6 @@
 #include "ConsoleRun.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 #include "common/Utf.h"
@@ -40,21 +39,21 @@ int RunConsole(const ConsoleRunOptions& options) {
   // the middle of a pass; the lines still reach the log file.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  // Reached only at a message-processing step inside a pass, where no
-  // statement is running: each statement has committed on its own, so the
-  // next pass resumes from what is stored.
-  const bool once = options.once;
-  application.OnQuit([once] {
-    std::cout.flush();
-    std::exit(once ? 128 + ui::StopReason() : 0);
-  });
-
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION),
                         options.once ? clock.Now() : clock.Now() + fmMain.Timer1.Interval());
   if (options.once) {
     fmMain.ExecutaPassagem();
-    return fmMain.UltimaPassagem() == host::ResultadoPassagem::kSincronizado ? 0 : 1;
+    switch (fmMain.UltimaPassagem()) {
+      case host::ResultadoPassagem::kSincronizado:
+        return 0;
+      case host::ResultadoPassagem::kInterrompida:
+        // Ended between two records: what is stored is whole, and the next
+        // run resumes after it.
+        return 128 + ui::StopReason();
+      default:
+        return 1;
+    }
   }
   loop.Add(fmMain.Timer1);
   loop.Run([] { return ui::StopRequested(); });

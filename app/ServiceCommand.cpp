@@ -2,7 +2,6 @@
 #ifdef _WIN32
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
 #include <iostream>
 
 #include "CommandRegistry.h"
@@ -27,19 +26,14 @@ std::filesystem::path ThisExecutable() {
 }
 
 // The passes on the timer schedule, as on the console, until the service
-// manager asks the service to stop. Nobody reads a service's console: the
+// manager asks the service to stop: a pass then ends between two records and
+// the loop returns. Nobody reads a service's console: the
 // activity log reaches the daily file (debug=1).
 int ExecutaServico(const std::filesystem::path& pasta) {
   ui::SystemClock clock;
   ui::EventLoop loop(clock);
   ui::ConsoleApplication application(clock, loop);
   host::TfmMain fmMain(application, pasta);
-  // A stop seen inside a pass ends the process there, between two statements;
-  // the manager must hear first that the service stopped, not that it died.
-  application.OnQuit([] {
-    ui::win32::ReportServiceStopped(0);
-    std::exit(0);
-  });
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
   loop.Add(fmMain.Timer1);

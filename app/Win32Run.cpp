@@ -1,12 +1,11 @@
 #ifdef _WIN32
 #include "Win32Run.h"
 
-#include <cstdlib>
-
 #include "clock/TfQuelVar.h"
 #include "common/Utf.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
+#include "ui/StopRequest.h"
 #include "ui/SystemClock.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Win32Application.h"
@@ -28,9 +27,9 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   fmMain.AoCriarJanelaRelogio = [](clock::TfQuelVar& janela) {
     ui::win32::ClockForm::Attach(janela, janela.lbStatus);
   };
-  // Closed during a pass: each statement has committed on its own, so the
-  // next run resumes from what is stored.
-  application.OnQuit([] { std::exit(0); });
+  // Closed during a pass: the pass sees the request in its next wait and ends
+  // between two records; the outer loop then ends the program.
+  application.OnQuit([] { ui::RequestStop(0); });
 
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());

@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev sqlite3
   libcli11-dev nlohmann-json3-dev
   unixodbc unixodbc-dev libsqliteodbc tdsodbc
+  python3 python3-sqlglot
   dpkg-dev systemd
 )
 missing=()

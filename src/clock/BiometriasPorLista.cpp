@@ -6,6 +6,7 @@
 #include "clock/Biometrias.h"
 #include "clock/LeTag.h"
 #include "clock/TfQuelVar.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::clock {
 namespace {
@@ -45,7 +46,7 @@ std::int32_t TrocaPorLista(TfQuelVar& janela, ui::Application& app, sdk::RepSdk&
       ++pedidos;
       Pausa(app);
     } while ((codigo == kOcupado || codigo == kOcupadoSemResposta) &&
-             pedidos < kLimitePedidosOcupado);
+             pedidos < kLimitePedidosOcupado && !ui::StopRequested());
   }
   if (codigo != 0) {
     janela.Resultado = kFalhaTemplates;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace quelvar::clock {
 
-// What a clock window reports to: the main window of the run. Given to each
-// clock window when it is created, so no operation reaches for a global.
+// What a clock window reports to: the turn it serves (or, for the clock
+// commands, their session). Given to each clock window when it is created,
+// so no operation reaches for a global. Called on the thread that runs the
+// window's operations.
 class ClockHost {
  public:
   virtual ~ClockHost() = default;
@@ -20,6 +23,8 @@ class ClockHost {
   virtual bool ImportaAfd(std::u16string_view Linha) = 0;
   // The caption of the main window's status line (Panel1).
   virtual void MostraStatus(std::u16string_view texto) = 0;
+  // The retrieval went past an NSR the clock could not deliver.
+  virtual void NsrIgnorado(std::int32_t /*nsr*/) {}
 };
 
 }  // namespace quelvar::clock

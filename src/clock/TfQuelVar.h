@@ -21,6 +21,8 @@ inline constexpr std::u16string_view kRepouso = u"Repouso";
 inline constexpr std::u16string_view kAguardando = u"Aguardando";
 inline constexpr std::u16string_view kExcecao = u"Exceção";
 inline constexpr std::u16string_view kCpfInvalido = u"Informe um CPF válido!";
+// An operation ended early because the run is stopping.
+inline constexpr std::u16string_view kParadaSolicitada = u"Parada solicitada";
 // The communication key every caller passes, and the wait time nobody reads.
 inline constexpr std::u16string_view kChaveMestres = u"**CHAVEMESTRES**";
 inline constexpr std::int32_t kTempoEspera = 5000;

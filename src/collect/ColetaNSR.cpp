@@ -4,6 +4,7 @@
 
 #include "clock/TfQuelVar.h"
 #include "common/Utf.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::clock {
 namespace {
@@ -16,6 +17,8 @@ constexpr std::int32_t kUltimaLinha = 3;   // a line is ready, it is the last
 constexpr std::int32_t kSemRegistros = 4;  // no further record
 
 constexpr int kMaxConsultas = 1000;  // polls per record: about 200 s
+// A code the frame does not translate: Resultado keeps the stop's text.
+constexpr std::int32_t kParada = -3;
 constexpr auto kMeiaEspera = 100ms;  // each poll sleeps twice, repainting between
 
 // A clock that has a record skips no NSR: the sequence is shared by every
@@ -41,7 +44,14 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
   if (NSR <= 0) NSR = 1;
   return Executa({IP, Porta, CPF, ChaveAutentica}, 1, [&](sdk::RepSdk& rep) -> std::int32_t {
     int ignorados_seguidos = 0;
+    // A stop request ends the retrieval between two records or inside a
+    // poll; what is stored stays, and the next run resumes after it.
+    const auto parar = [&] {
+      Resultado = kParadaSolicitada;
+      return kParada;
+    };
     for (std::int32_t nsr = NSR;; ++nsr) {
+      if (ui::StopRequested()) return parar();
       const std::int32_t pedido = rep.SolicitarRegistroNsr(nsr);
       if (pedido != 0) {
         // Codes 1 to 4 give their own word; any other refusal reads "Erro".
@@ -56,6 +66,7 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
         app_.Time().Sleep(kMeiaEspera);
         Repaint();
         app_.Time().Sleep(kMeiaEspera);
+        if (ui::StopRequested()) return parar();
         status = rep.LerStatusColeta();
       }
       // A record that did not arrive in time ends the run here: skipping it
@@ -83,6 +94,7 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
         ignorados_seguidos = 0;
       } else {
         host_.Gravalog(u"NSR ignorado: " + Nsr9(nsr) + u" (" + ignorado + u")");
+        host_.NsrIgnorado(nsr);
         if (++ignorados_seguidos >= kMaxNsrIgnoradosSeguidos && !ultimo) {
           host_.Gravalog(u"Coleta interrompida: " + ToU16(kMaxNsrIgnoradosSeguidos) +
                          u" NSRs seguidos sem registro");

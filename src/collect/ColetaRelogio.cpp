@@ -9,6 +9,7 @@
 #include "clock/TfQuelVar.h"
 #include "collect/IdentificadorSeguro.h"
 #include "collect/ImportaAfd.h"
+#include "collect/InstrucoesAfd.h"
 #include "collect/SomenteNumeros.h"
 #include "common/Utf.h"
 #include "external/database/Query.h"
@@ -32,90 +33,91 @@ bool Geracao671(std::u16string_view versao_firmware) {
 // The next NSR to ask for: one after the highest stored. The table is created
 // when the query fails, whatever the reason: on a first collection it is
 // simply not there yet.
-std::int32_t ProximoNsr(PassHost& host, const std::u16string& tabela) {
+void Prepara(db::Query& query, const Linhas& linhas) {
+  query.Close();
+  query.SQL.Clear();
+  for (const auto& linha : linhas) query.SQL.Add(linha);
+}
+
+std::int32_t ProximoNsr(TurnoRelogio& turno, const std::u16string& tabela) {
   try {
-    db::Query qySQL(host.ConexaoBD());
-    qySQL.Close();
-    qySQL.SQL.Clear();
-    qySQL.SQL.Add(u"select coalesce(max(nsr),0) as maximo from " + tabela);
+    db::Query qySQL(turno.ConexaoBD());
+    Prepara(qySQL, TextoMaiorNsr(tabela));
     qySQL.Open();
     const std::int64_t maximo = qySQL.FieldByName(u"maximo").AsInteger();
     // The highest stored record, the one the words name.
-    host.Gravalog(u"Último nsr coletado: " + ToU16(maximo));
+    turno.Gravalog(u"Último nsr coletado: " + ToU16(maximo));
     return static_cast<std::int32_t>(maximo + 1);
   } catch (const std::exception&) {
   }
-  host.Gravalog(u"Criando tabela " + tabela);
-  db::Query qyExecSQL(host.ConexaoBD());
-  qyExecSQL.Close();
-  qyExecSQL.SQL.Clear();
-  qyExecSQL.SQL.Add(u"CREATE TABLE " + tabela + u"(");
-  qyExecSQL.SQL.Add(u"  nsr varchar(9) NOT NULL,");
-  qyExecSQL.SQL.Add(u"  tiporeg varchar(1) NOT NULL,");
-  qyExecSQL.SQL.Add(u"  conteudo varchar(500) NOT NULL,");
-  qyExecSQL.SQL.Add(u"  importado char(1) NOT NULL,");
-  qyExecSQL.SQL.Add(u"  datahorainclusao datetime,");
-  qyExecSQL.SQL.Add(u"PRIMARY KEY (nsr))");
+  turno.Gravalog(u"Criando tabela " + tabela);
+  db::Query qyExecSQL(turno.ConexaoBD());
+  Prepara(qyExecSQL, TextoCriaTabelaAfd(tabela));
   qyExecSQL.ExecSQL();
   return 1;
 }
 
-void Executa(PassHost& host, clock::TfQuelVar& janela) {
-  ClockTurn& turno = host.Turno();
-  const ClockRow& row = turno.row;
+void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
+  const ClockRow& row = turno.Row();
 
-  if (!janela.SolicitaInformacaoRep(row.ip, row.portaip, host.vlCPF(),
+  if (!janela.SolicitaInformacaoRep(row.ip, row.portaip, turno.vlCPF(),
                                     std::u16string(clock::kChaveMestres), clock::kTempoEspera)) {
-    host.Gravalog(u"Falha ao obter número do coletor: " + janela.Resultado);
+    turno.RegistraFalha(u"Falha ao obter número do coletor: " + janela.Resultado);
     return;
   }
   const std::u16string serie = clock::LeTag(janela.Resultado, u"NumSerieRep");
   if (row.idrep != serie) {
-    host.Gravalog(u"Número do rep identificado é diferente do cadastrado: " + row.idrep + u"/" +
-                  serie);
+    turno.RegistraFalha(u"Número do rep identificado é diferente do cadastrado: " + row.idrep +
+                        u"/" + serie);
     return;
   }
   // The clock is the registered one, but its id names tables: anything
   // beyond letters, digits and the underscore could change the statements.
   if (!IdentificadorSeguro(row.idrep)) {
-    host.Gravalog(u"Identificador do rep inválido para nome de tabela, coleta não realizada: " +
-                  row.idrep);
+    turno.RegistraFalha(
+        u"Identificador do rep inválido para nome de tabela, coleta não realizada: " + row.idrep);
     return;
   }
   turno.vlrep671 = Geracao671(clock::LeTag(janela.Resultado, u"VersaoFirmware"));
 
   turno.Comunicando = true;
-  host.AtualizaStatus(u"Coleta");
+  turno.Resultado().identificado = true;
+  turno.AtualizaStatus(u"Coleta");
 
-  const std::int32_t proximo = ProximoNsr(host, TabelaAfd(host, row.idrep));
+  const std::int32_t proximo = ProximoNsr(turno, TabelaAfd(turno.BancoAFD(), row.idrep));
 
-  host.Gravalog(u"Verificando novos registros...");
-  if (janela.ColetaNSR(row.ip, row.portaip, host.vlCPF(), std::u16string(clock::kChaveMestres),
+  turno.Gravalog(u"Verificando novos registros...");
+  if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
                        proximo, clock::kTempoEspera)) {
-    host.Gravalog(u"Coleta realizada!");
-    host.AtualizaStatus(u"");
+    turno.Resultado().coleta_concluida = true;
+    turno.Gravalog(u"Coleta realizada!");
+    turno.AtualizaStatus(u"");
   } else {
-    host.Gravalog(u"Falha ao coletar: " + janela.Resultado);
+    turno.RegistraFalha(u"Falha ao coletar: " + janela.Resultado);
   }
 }
 
 }  // namespace
 
-void ColetaRelogio(PassHost& host) {
-  if (!IdentificadorSeguro(host.BancoAFD())) {
+void ExigeBancoAfdSeguro(const std::u16string& banco_afd) {
+  if (!IdentificadorSeguro(banco_afd)) {
     throw PassoInterrompido(
-        Utf16ToUtf8(u"Nome do banco AFD inválido, nenhuma coleta realizada: " + host.BancoAFD()));
+        Utf16ToUtf8(u"Nome do banco AFD inválido, nenhuma coleta realizada: " + banco_afd));
   }
+}
+
+void ColetaRelogio(TurnoRelogio& turno) {
+  ExigeBancoAfdSeguro(turno.BancoAFD());
   // Released on every path, the handler's too: nothing later uses it.
   std::unique_ptr<clock::TfQuelVar> janela;
   try {
-    janela = host.NovaJanelaRelogio();
+    janela = turno.NovaJanelaRelogio();
     janela->Show();
-    Centraliza(*janela, host.JanelaPrincipal());
-    host.App().ProcessMessages();
-    Executa(host, *janela);
+    if (const ui::Window* principal = turno.JanelaPrincipal()) Centraliza(*janela, *principal);
+    turno.App().ProcessMessages();
+    Executa(turno, *janela);
   } catch (const std::exception& e) {
-    host.Gravalog(u"EXCEÇÃO: " + MessageOf(e));
+    turno.RegistraFalha(u"EXCEÇÃO: " + MessageOf(e));
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
-#include "collect/PassHost.h"
+#include "collect/TurnoRelogio.h"
 
 namespace quelvar::collect {
 
@@ -14,12 +15,16 @@ class PassoInterrompido : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The collection run of the clock on which the pass stands: identify the
-// clock in a window of its own, check its serial against the registered
-// idrep, note its generation, then fetch, store and import every record after
-// the highest one stored. Sets Turno().Comunicando once the clock identified
-// itself and Turno().vlrep671. Failures of this clock are logged and end its
-// run only; throws PassoInterrompido alone, before touching the clock.
-void ColetaRelogio(PassHost& host);
+// Throws PassoInterrompido when the AFD database's name is not a plain
+// identifier: no statement and no lock may be built with it.
+void ExigeBancoAfdSeguro(const std::u16string& banco_afd);
+
+// The collection run of the turn's clock: identify the clock in a window of
+// its own, check its serial against the registered idrep, note its
+// generation, then fetch, store and import every record after the highest one
+// stored. Sets turno.Comunicando once the clock identified itself and
+// turno.vlrep671. Failures of this clock are logged and end its run only;
+// throws PassoInterrompido alone, before touching the clock.
+void ColetaRelogio(TurnoRelogio& turno);
 
 }  // namespace quelvar::collect

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collect/IdentificadorSeguro.h"
+#include "collect/InstrucoesAfd.h"
 #include "common/Utf.h"
 #include "external/database/Query.h"
 
@@ -23,79 +24,111 @@ bool FormatoValido(std::u16string_view linha) {
   return true;
 }
 
+void Prepara(db::Query& query, const Linhas& linhas) {
+  query.Close();
+  query.SQL.Clear();
+  for (const auto& linha : linhas) query.SQL.Add(linha);
+}
+
 // After a refused insert: is the NSR there already (the line was fetched in an
 // earlier run), or is the record missing from the table?
-bool NsrJaGravado(PassHost& host, const std::u16string& tabela, const std::u16string& nsr) {
+bool NsrJaGravado(TurnoRelogio& turno, const std::u16string& tabela, const std::u16string& nsr) {
   try {
-    db::Query qyConsultaNsr(host.ConexaoBD());
-    qyConsultaNsr.SQL.Add(u"select count(*) as quantos from " + tabela + u" where nsr = :pnsr");
+    db::Query qyConsultaNsr(turno.ConexaoBD());
+    Prepara(qyConsultaNsr, TextoContaNsr(tabela));
     qyConsultaNsr.ParamText(u"pnsr", nsr);
     qyConsultaNsr.Open();
     return qyConsultaNsr.FieldByName(u"quantos").AsInteger() > 0;
   } catch (const std::exception& e) {
-    host.Gravalog(u"Falha ao consultar registro na tabela AFD: " + MessageOf(e));
+    turno.Gravalog(u"Falha ao consultar registro na tabela AFD: " + MessageOf(e));
     return false;
   }
 }
 
-}  // namespace
-
-std::u16string TabelaAfd(const PassHost& host, std::u16string_view idrep) {
-  return host.BancoAFD() + u".dbo.tbafd_" + std::u16string(idrep);
-}
-
-DestinoLinha ImportaAfd(PassHost& host, std::u16string_view Linha) {
-  const ClockRow& row = host.Turno().row;
-  const std::u16string linha(Linha);
-
-  // The collection run checks both names before it asks for records; a
-  // caller that did not must still not get them into a statement.
-  if (!IdentificadorSeguro(host.BancoAFD()) || !IdentificadorSeguro(row.idrep)) {
-    host.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " +
-                  TabelaAfd(host, row.idrep));
-    return DestinoLinha::NaoGravada;
-  }
-  if (!FormatoValido(linha)) {
-    host.Gravalog(u"Registro AFD com formato inválido, não gravado: " + linha);
-    return DestinoLinha::NaoGravada;
-  }
-
-  const std::u16string tabela = TabelaAfd(host, row.idrep);
+// The insert, and on its refusal whether the NSR is stored already.
+DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
+                    const std::u16string& linha) {
   const std::u16string nsr = linha.substr(0, 9);
-  DestinoLinha destino = DestinoLinha::Gravada;
-
-  db::Query qyInsereAFD(host.ConexaoBD());
   try {
-    qyInsereAFD.Close();
-    qyInsereAFD.SQL.Clear();
-    qyInsereAFD.SQL.Add(u"insert into " + tabela +
-                        u" (nsr, tiporeg, conteudo, importado, datahorainclusao) values ");
-    qyInsereAFD.SQL.Add(u"(:pnsr, :ptiporeg, :pconteudo, :pimportado, getdate()) ");
+    db::Query qyInsereAFD(turno.ConexaoBD());
+    Prepara(qyInsereAFD, TextoInsereAfd(tabela));
     qyInsereAFD.ParamText(u"pimportado", u"N");
     qyInsereAFD.ParamText(u"pnsr", nsr);
     qyInsereAFD.ParamText(u"ptiporeg", linha.substr(9, 1));
     qyInsereAFD.ParamText(u"pconteudo", linha);
     qyInsereAFD.ExecSQL();
+    return DestinoLinha::Gravada;
   } catch (const std::exception& e) {
-    host.Gravalog(u"Falha ao inserir registro na tabela AFD: " + MessageOf(e));
-    destino = NsrJaGravado(host, tabela, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
+    turno.Gravalog(u"Falha ao inserir registro na tabela AFD: " + MessageOf(e));
   }
+  return NsrJaGravado(turno, tabela, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
+}
 
-  // The procedure runs for a refused insert too: the application decides
-  // whether a line it has seen before needs importing again.
-  db::Query qyExecspImportaAFD(host.ConexaoBD());
+void Importa(TurnoRelogio& turno, const std::u16string& linha) {
+  const ClockRow& row = turno.Row();
   try {
-    qyExecspImportaAFD.Close();
-    qyExecspImportaAFD.SQL.Clear();
-    qyExecspImportaAFD.SQL.Add(u"exec spImportaAfd :plinha, :prep, :pidempresa, :pidunidade");
+    db::Query qyExecspImportaAFD(turno.ConexaoBD());
+    Prepara(qyExecspImportaAFD, TextoImportaAfd());
     qyExecspImportaAFD.ParamText(u"plinha", linha);
     qyExecspImportaAFD.ParamText(u"prep", row.idrep);
     qyExecspImportaAFD.ParamInteger(u"pidempresa", row.idempresa);
     qyExecspImportaAFD.ParamInteger(u"pidunidade", row.idunidade);
     qyExecspImportaAFD.ExecSQL();
   } catch (const std::exception& e) {
-    host.Gravalog(u"Falha ao executar spimportaafd: " + MessageOf(e));
+    // The line stays stored: the application decides what to do with a line
+    // its procedure refused, and asking the clock again would not change it.
+    turno.Gravalog(u"Falha ao executar spimportaafd: " + MessageOf(e));
   }
+}
+
+void ContaGravada(ResultadoTurno& resultado, const std::u16string& linha) {
+  const std::int64_t nsr = std::stoll(Utf16ToUtf8(linha.substr(0, 9)));
+  if (resultado.registros_gravados++ == 0 || nsr < resultado.primeiro_nsr) {
+    resultado.primeiro_nsr = nsr;
+  }
+  if (nsr > resultado.maior_nsr) resultado.maior_nsr = nsr;
+}
+
+}  // namespace
+
+DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
+  const std::u16string linha(Linha);
+  const std::u16string tabela = TabelaAfd(turno.BancoAFD(), turno.Row().idrep);
+
+  // The collection run checks both names before it asks for records; a
+  // caller that did not must still not get them into a statement.
+  if (!IdentificadorSeguro(turno.BancoAFD()) || !IdentificadorSeguro(turno.Row().idrep)) {
+    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " + tabela);
+    return DestinoLinha::NaoGravada;
+  }
+  if (!FormatoValido(linha)) {
+    turno.Gravalog(u"Registro AFD com formato inválido, não gravado: " + linha);
+    return DestinoLinha::NaoGravada;
+  }
+
+  // Stored and imported together: a process killed between the two would
+  // otherwise leave a line stored that the next run, starting after it,
+  // never imports.
+  db::Connection& conexao = turno.ConexaoBD();
+  DestinoLinha destino = DestinoLinha::NaoGravada;
+  try {
+    conexao.StartTransaction();
+    destino = Insere(turno, tabela, linha);
+    // The procedure runs for a line stored before too: the application
+    // decides whether a line it has seen needs importing again. A line that
+    // is not stored is not imported either; it is asked for again.
+    if (destino != DestinoLinha::NaoGravada) Importa(turno, linha);
+    if (destino == DestinoLinha::NaoGravada) {
+      conexao.Rollback();
+      return destino;
+    }
+    conexao.Commit();
+  } catch (const std::exception& e) {
+    conexao.Rollback();
+    turno.Gravalog(u"Falha ao gravar registro na tabela AFD: " + MessageOf(e));
+    return DestinoLinha::NaoGravada;
+  }
+  if (destino == DestinoLinha::Gravada) ContaGravada(turno.Resultado(), linha);
   return destino;
 }
 

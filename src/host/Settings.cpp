@@ -59,17 +59,20 @@ std::int32_t ReadTempoSinc(const ProfileFile& ini) {
   return ini.ReadInteger(kSecaoConfig, u"temposinc", kTempoSincPadrao);
 }
 
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini) {
+  // Each clock served at once holds a thread and a database connection: a
+  // typo must not ask for thousands of either.
+  const std::int32_t valor =
+      ini.ReadInteger(kSecaoConfig, u"relogiossimultaneos", kRelogiosSimultaneosPadrao);
+  return std::clamp(valor, 1, kRelogiosSimultaneosMaximo);
+}
+
 std::u16string ReadCpfPadrao(const ProfileFile& ini) {
   return ini.ReadString(kSecaoConfig, u"cpfpadrao", kCpfPadrao);
 }
 
 std::int32_t ReadDiasLog(const ProfileFile& ini) {
   return ini.ReadInteger(kSecaoConfig, u"diaslog", kDiasLogPadrao);
-}
-
-std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini) {
-  return std::max<std::int32_t>(
-      1, ini.ReadInteger(kSecaoConfig, u"relogiossimultaneos", kRelogiosSimultaneosPadrao));
 }
 
 SdkConfig ReadSdkConfig(const ProfileFile& ini) {

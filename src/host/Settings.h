@@ -21,7 +21,6 @@ inline constexpr const char* kArquivoIni = "SISTEMA.INI";
 inline constexpr std::u16string_view kCpfPadrao = u"28461357035";
 inline constexpr std::int32_t kTempoSincPadrao = 10;
 inline constexpr std::int32_t kDiasLogPadrao = 90;
-inline constexpr std::int32_t kRelogiosSimultaneosPadrao = 4;
 
 // The reader of folder/SISTEMA.INI. A missing file gives every default.
 ProfileFile SettingsFile(const std::filesystem::path& folder);
@@ -39,16 +38,18 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini);
 // The same, with relative database files counted from `folder`.
 ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesystem::path& folder);
 
+// `relogiossimultaneos`: how many clocks a pass serves at once, default 4;
+// 1 serves them one after another on the main thread, in the list's order.
+inline constexpr std::int32_t kRelogiosSimultaneosPadrao = 4;
+inline constexpr std::int32_t kRelogiosSimultaneosMaximo = 64;
+std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
+
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
 std::u16string ReadCpfPadrao(const ProfileFile& ini);
 // `diaslog`: days of daily log files kept (default kDiasLogPadrao); 0 or less
 // keeps them all.
 std::int32_t ReadDiasLog(const ProfileFile& ini);
-// `relogiossimultaneos`: clocks served at the same time (default
-// kRelogiosSimultaneosPadrao); values below 1 count as 1, the clocks one
-// after the other.
-std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
 
 // Which SDK the run uses: `sdk` ("simulador"; "com" on Windows), `frota` (the
 // simulator's fleet file; a relative path counts from the settings folder)

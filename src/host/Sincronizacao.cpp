@@ -1,13 +1,17 @@
-// The timer schedule, the pass over all clocks and the clock status column.
+// The timer schedule and the pass over all clocks.
 #include <chrono>
 #include <exception>
+#include <memory>
 
-#include "collect/ColetaRelogio.h"
+#include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
+#include "host/AplicacaoTrabalhador.h"
+#include "host/AtendimentoRelogio.h"
 #include "host/ListaRelogios.h"
+#include "host/PoolRelogios.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
-#include "staff/EnviaColaboradores.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::host {
 
@@ -42,6 +46,7 @@ void TfmMain::ExecutaPassagem() {
 }
 
 void TfmMain::SincronizaRelogios() {
+  resultados_.clear();
   conexao_.Disconnect();
   ConfiguraConexao();
   try {
@@ -53,36 +58,112 @@ void TfmMain::SincronizaRelogios() {
   }
   Memo1.Clear();
 
+  // The list is read whole before the first turn: turns run on other
+  // connections, and nothing in a turn moves it.
+  std::vector<collect::ClockRow> relogios;
   PreparaListaRelogios();
   qyRelogios.Open();
-  while (!qyRelogios.Eof()) {
-    turno_ = collect::ClockTurn{};
-    turno_.row = LeRelogio(qyRelogios);
-    turno_.Comunicando = false;
-    const std::u16string verificando =
-        u"Verificando: " + turno_.row.idrep + u" - " + turno_.row.descricao;
-    Panel1.Set(verificando);
-    Gravalog(verificando);
-    turno_.vlidrep = turno_.row.idrep;
-    app_.ProcessMessages();
+  for (; !qyRelogios.Eof(); qyRelogios.Next()) relogios.push_back(LeRelogio(qyRelogios));
+  qyRelogios.Close();
 
-    // The clock's turn works on the snapshot in turno_; nothing in it moves
-    // the list's cursor. Both runs handle and log their own failures.
-    collect::ColetaRelogio(*this);
-    // Queued employee changes go only to a clock that answered in this pass.
-    if (turno_.Comunicando) staff::EnviaColaboradores(*this);
+  const collect::ContextoPassagem contexto{banco_afd_, vl_cpf_, this};
+  const std::int32_t simultaneos = ReadRelogiosSimultaneos(ArquivoIni);
+  if (simultaneos <= 1) {
+    AtendeEmSequencia(relogios, contexto);
+  } else {
+    AtendeEmParalelo(relogios, contexto, static_cast<size_t>(simultaneos));
+  }
+  conexao_.Disconnect();
 
-    qyRelogios.Next();
+  if (ui::StopRequested()) {
+    ultima_passagem_ = ResultadoPassagem::kInterrompida;
+    Gravalog(u"Passagem interrompida: parada solicitada");
+    Panel1.Set(u"");
+    return;
+  }
+  Gravalog(u"Tudo sincronizado");
+  Panel1.Set(u"");
+  ultima_passagem_ = ResultadoPassagem::kSincronizado;
+}
+
+void TfmMain::AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
+                                const collect::ContextoPassagem& contexto) {
+  for (const collect::ClockRow& row : relogios) {
+    if (ui::StopRequested()) break;
+    collect::TurnoRelogio turno(row, contexto, conexao_, app_, *this, this);
+    AtendeRelogio(turno);
+    resultados_.push_back(turno.Resultado());
     // To the view only: the file keeps the lines of the clocks without gaps.
     Memo1.Add(u"");
     Memo1.Add(u"");
   }
-  qyRelogios.Close();
-  conexao_.Disconnect();
+}
 
-  Gravalog(u"Tudo sincronizado");
-  Panel1.Set(u"");
-  ultima_passagem_ = ResultadoPassagem::kSincronizado;
+void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
+                               const collect::ContextoPassagem& contexto, size_t simultaneos) {
+  // Each worker's own: set up and used on its thread only.
+  struct Trabalhador {
+    std::unique_ptr<sdk::EscopoThread> escopo_sdk;
+    db::Connection conexao;
+    std::unique_ptr<AplicacaoTrabalhador> app;
+  };
+  std::vector<Trabalhador> trabalhadores(std::min(simultaneos, relogios.size()));
+  // Slot i belongs to the worker serving clock i until the pool reports it
+  // ended; only then does this thread read it.
+  std::vector<std::unique_ptr<collect::TurnoRelogio>> turnos(relogios.size());
+  const db::ConnectionSettings configuracao = conexao_.Settings;
+
+  PoolRelogios pool(simultaneos);
+  PoolRelogios::Tarefas tarefas;
+  tarefas.ao_iniciar = [&](size_t t) {
+    Trabalhador& trabalhador = trabalhadores[t];
+    trabalhador.escopo_sdk = sdk_factory_->PreparaThread();
+    trabalhador.conexao.Settings = configuracao;
+    trabalhador.app = std::make_unique<AplicacaoTrabalhador>(app_.Time());
+  };
+  tarefas.ao_terminar = [&](size_t t) {
+    Trabalhador& trabalhador = trabalhadores[t];
+    trabalhador.conexao.Disconnect();
+    trabalhador.escopo_sdk.reset();
+  };
+  tarefas.atende = [&](size_t t, size_t i) {
+    Trabalhador& trabalhador = trabalhadores[t];
+    turnos[i] = std::make_unique<collect::TurnoRelogio>(relogios[i], contexto, trabalhador.conexao,
+                                                        *trabalhador.app, *this, nullptr);
+    collect::TurnoRelogio& turno = *turnos[i];
+    if (!trabalhador.conexao.Connected()) {
+      try {
+        trabalhador.conexao.Connect();
+      } catch (const std::exception& e) {
+        turno.RegistraFalha(u"Falha ao conectar no banco de dados. Mensagem: " + MessageOf(e));
+        return;
+      }
+    }
+    AtendeRelogio(turno);
+  };
+  tarefas.concluido = [&](size_t i) {
+    EncerraTurno(*turnos[i]);
+    turnos[i].reset();
+  };
+  tarefas.enquanto_espera = [&] {
+    std::u16string status;
+    for (size_t i : pool.EmAndamento()) {
+      status += (status.empty() ? u"Verificando: " : u", ") + relogios[i].idrep;
+    }
+    Panel1.Set(status);
+    app_.ProcessMessages();
+  };
+  tarefas.parar = [] { return ui::StopRequested(); };
+  pool.Executa(relogios.size(), tarefas);
+}
+
+void TfmMain::EncerraTurno(const collect::TurnoRelogio& turno) {
+  // The turn's lines as one block, each with the moment it was written, so
+  // the log reads as if the clocks had been served one after another.
+  for (const collect::LinhaTurno& linha : turno.Linhas()) GravaLinha(linha.quando, linha.texto);
+  resultados_.push_back(turno.Resultado());
+  Memo1.Add(u"");
+  Memo1.Add(u"");
 }
 
 void TfmMain::PreparaListaRelogios() {
@@ -98,16 +179,6 @@ collect::ClockRow TfmMain::LeRelogio(const db::Query& lista) {
   row.ip = lista.FieldByName(u"ip").AsString();
   row.portaip = static_cast<std::int32_t>(lista.FieldByName(u"portaip").AsInteger());
   return row;
-}
-
-void TfmMain::AtualizaStatus(std::u16string_view Status) {
-  qyExecSQL.Close();
-  qyExecSQL.SQL.Clear();
-  qyExecSQL.SQL.Add(u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus");
-  qyExecSQL.SQL.Add(u"where idrep = :pidrep");
-  qyExecSQL.ParamText(u"pstatus", std::u16string(Status));
-  qyExecSQL.ParamText(u"pidrep", turno_.row.idrep);
-  qyExecSQL.ExecSQL();
 }
 
 }  // namespace quelvar::host

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "clock/TfQuelVar.h"
-#include "collect/ImportaAfd.h"
 #include "common/Utf.h"
 #include "host/LogFileEncoding.h"
 #include "host/LogLine.h"
@@ -48,40 +47,48 @@ void TfmMain::SelecionaSdk() {
 }
 
 void TfmMain::Gravalog(std::u16string_view Entrada) {
+  GravaLinha(app_.Time().Now(), Entrada);
+}
+
+void TfmMain::GravaLinha(std::chrono::system_clock::time_point quando,
+                         std::u16string_view Entrada) {
   // Never fails: the view always gets the line, the file only when it can.
   try {
-    Memo1.Add(FormatLogLine(app_.Time().Now(), Entrada));
+    Memo1.Add(FormatLogLine(quando, Entrada));
   } catch (...) {
     // A front end that cannot render must not stop the pass.
   }
-  if (modo_debug_) EscreveArquivoLog(Entrada);
+  if (modo_debug_) EscreveArquivoLog(quando, Entrada);
 }
 
-void TfmMain::EscreveArquivoLog(std::u16string_view Entrada) noexcept {
+void TfmMain::EscreveArquivoLog(std::chrono::system_clock::time_point quando,
+                                std::u16string_view Entrada) noexcept {
   try {
     // Opened and closed for every line, so another program may read, move or
     // delete the file at any time and a crash loses nothing written.
-    const auto agora = app_.Time().Now();
-    std::ofstream arquivo(LogFilePath(pasta_aplicacao_, agora), std::ios::binary | std::ios::app);
+    std::ofstream arquivo(LogFilePath(pasta_aplicacao_, quando), std::ios::binary | std::ios::app);
     if (!arquivo) return;
-    arquivo << EncodeLogFileText(FormatLogLine(agora, Entrada)) << "\r\n";
+    arquivo << EncodeLogFileText(FormatLogLine(quando, Entrada)) << "\r\n";
   } catch (...) {
     // A log file that cannot be written never disturbs the run.
   }
 }
 
-void TfmMain::MostraStatus(std::u16string_view texto) {
+void TfmMain::Linha(const collect::LinhaTurno& linha) {
+  GravaLinha(linha.quando, linha.texto);
+}
+
+void TfmMain::Status(std::u16string_view texto) {
   Panel1.Set(std::u16string(texto));
 }
 
-bool TfmMain::ImportaAfd(std::u16string_view Linha) {
-  return collect::ImportaAfd(*this, Linha) != collect::DestinoLinha::NaoGravada;
-}
-
-std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio() {
-  if (!sdk_factory_) SelecionaSdk();
-  auto janela = std::make_unique<clock::TfQuelVar>(*this, *sdk_factory_, app_);
-  if (AoCriarJanelaRelogio) AoCriarJanelaRelogio(*janela);
+std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio(clock::ClockHost& turno,
+                                                             ui::Application& app) {
+  auto janela = std::make_unique<clock::TfQuelVar>(turno, *sdk_factory_, app);
+  // A front end's windows belong to the main thread.
+  if (AoCriarJanelaRelogio && std::this_thread::get_id() == thread_principal_) {
+    AoCriarJanelaRelogio(*janela);
+  }
   return janela;
 }
 

@@ -5,8 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "collect/PassHost.h"
+#include "collect/JanelasRelogio.h"
+#include "collect/ResultadoTurno.h"
+#include "collect/TurnoRelogio.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/RepSdk.h"
@@ -25,12 +29,14 @@ enum class ResultadoPassagem {
   kSincronizado,  // reached "Tudo sincronizado"
   kFalhaConexao,  // the connection could not be opened
   kExcecao,       // an exception escaped the pass
+  kInterrompida,  // a stop request ended it before every clock was served
 };
 
-// The main window: owns the connection, the activity log (Memo1 and the
-// daily file), the status line (Panel1) and the timer that starts the passes
-// over all clocks. One thread runs it; clock windows report to it.
-class TfmMain : public ui::Window, public collect::PassHost {
+// The main window: owns the settings, the activity log (Memo1 and the daily
+// file), the status line (Panel1), the timer that starts the passes and the
+// pool that serves the clocks of a pass. Belongs to the main thread: the
+// workers of a pass never call it, except NovaJanelaRelogio (see there).
+class TfmMain : public ui::Window, public collect::JanelasRelogio, private collect::TurnoAoVivo {
   // First, so that the queries below are built on it.
   db::Connection conexao_;
 
@@ -43,12 +49,12 @@ class TfmMain : public ui::Window, public collect::PassHost {
   ui::TextList Memo1;
   ui::Caption Panel1;
   ui::Timer Timer1;
-  // Called with every clock window the system creates, before its first
+  // Called with every clock window made on the main thread, before its first
   // operation; a front end with real windows attaches its rendering here.
+  // Windows of clocks served by workers are not shown.
   std::function<void(clock::TfQuelVar&)> AoCriarJanelaRelogio;
-  // The clock list, and the statements without result of the window.
+  // The clock list of the pass.
   db::Query qyRelogios{conexao_};
-  db::Query qyExecSQL{conexao_};
 
   // Start-up: clears the view and the status line, seeds the tick counter
   // with `temposinc` and reads the operator CPF.
@@ -59,6 +65,11 @@ class TfmMain : public ui::Window, public collect::PassHost {
   // and counter reset), for the tick and for a one-off run.
   void ExecutaPassagem();
   ResultadoPassagem UltimaPassagem() const { return ultima_passagem_; }
+  // The outcome of every clock's turn in the last pass, in the order the
+  // turns ended.
+  const std::vector<collect::ResultadoTurno>& ResultadosUltimaPassagem() const {
+    return resultados_;
+  }
   // The run's first log line (see LinhaInicio), once the front end knows when
   // the first pass comes. It reaches the daily file when `debug` is on now,
   // although the other lines wait for the first pass to apply `debug`.
@@ -68,20 +79,13 @@ class TfmMain : public ui::Window, public collect::PassHost {
   const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
   bool ModoDebug() const { return modo_debug_; }
 
-  // clock::ClockHost
-  void Gravalog(std::u16string_view Entrada) override;
-  void AtualizaStatus(std::u16string_view Status) override;
-  bool ImportaAfd(std::u16string_view Linha) override;
-  void MostraStatus(std::u16string_view texto) override;
+  // Adds one activity-log line; never throws.
+  void Gravalog(std::u16string_view Entrada);
 
-  // collect::PassHost
-  db::Connection& ConexaoBD() override { return conexao_; }
-  const std::u16string& BancoAFD() const override { return banco_afd_; }
-  const std::u16string& vlCPF() const override { return vl_cpf_; }
-  collect::ClockTurn& Turno() override { return turno_; }
-  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio() override;
-  const ui::Window& JanelaPrincipal() const override { return *this; }
-  ui::Application& App() override { return app_; }
+  // collect::JanelasRelogio. Safe from any thread: only windows made on the
+  // main thread go to AoCriarJanelaRelogio.
+  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio(clock::ClockHost& turno,
+                                                      ui::Application& app) override;
 
  private:
   void ConfiguraConexao();
@@ -89,8 +93,21 @@ class TfmMain : public ui::Window, public collect::PassHost {
   // The clock list query's text, fixed line by line.
   void PreparaListaRelogios();
   static collect::ClockRow LeRelogio(const db::Query& lista);
-  void EscreveArquivoLog(std::u16string_view Entrada) noexcept;
+  // One after another on the main thread, each line logged as it comes.
+  void AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
+                         const collect::ContextoPassagem& contexto);
+  // Several at once on workers, each turn's lines logged as one block.
+  void AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
+                        const collect::ContextoPassagem& contexto, size_t simultaneos);
+  void EncerraTurno(const collect::TurnoRelogio& turno);
+  void GravaLinha(std::chrono::system_clock::time_point quando, std::u16string_view Entrada);
+  void EscreveArquivoLog(std::chrono::system_clock::time_point quando,
+                         std::u16string_view Entrada) noexcept;
   void SelecionaSdk();
+
+  // collect::TurnoAoVivo, for the turn served on the main thread.
+  void Linha(const collect::LinhaTurno& linha) override;
+  void Status(std::u16string_view texto) override;
 
   ui::Application& app_;
   std::filesystem::path pasta_aplicacao_;
@@ -99,12 +116,14 @@ class TfmMain : public ui::Window, public collect::PassHost {
   bool modo_debug_ = false;
   std::u16string banco_afd_;
   std::u16string vl_cpf_;
-  collect::ClockTurn turno_;
   LogRetention retencao_log_{pasta_aplicacao_};
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
+  std::vector<collect::ResultadoTurno> resultados_;
+  const std::thread::id thread_principal_ = std::this_thread::get_id();
 
   // Created at the first pass from the settings and kept for the run, so the
-  // simulated clocks keep their state from pass to pass.
+  // simulated clocks keep their state from pass to pass. Create is called
+  // from the workers; the factory is made for that.
   std::unique_ptr<sdk::RepSdkFactory> sdk_factory_;
 };
 

@@ -11,6 +11,7 @@
 #include "staff/DocumentoEmpregado.h"
 #include "staff/Instrucoes.h"
 #include "staff/Texto.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::staff {
 namespace {
@@ -33,53 +34,54 @@ std::u16string NomeExecutavel() {
 
 }  // namespace
 
-EnvioColaboradores::EnvioColaboradores(collect::PassHost& host)
-    : tbEnvioREP(host.ConexaoBD()),
-      tbDadosOperacao(host.ConexaoBD()),
-      tbGravaHstOperacao(host.ConexaoBD()),
-      qyExecSQL(host.ConexaoBD()),
-      host_(host) {}
+EnvioColaboradores::EnvioColaboradores(collect::TurnoRelogio& turno)
+    : tbEnvioREP(turno.ConexaoBD()),
+      tbDadosOperacao(turno.ConexaoBD()),
+      tbGravaHstOperacao(turno.ConexaoBD()),
+      qyExecSQL(turno.ConexaoBD()),
+      turno_(turno) {}
 
 bool EnvioColaboradores::NomesSeguros() {
   // The queue query names the table with the trimmed id, the final update
   // with the id as read: both must be plain identifiers.
-  const std::u16string& vlidrep = host_.Turno().vlidrep;
-  if (collect::IdentificadorSeguro(host_.BancoAFD()) && collect::IdentificadorSeguro(vlidrep)) {
+  const std::u16string& vlidrep = turno_.vlidrep();
+  if (collect::IdentificadorSeguro(turno_.BancoAFD()) && collect::IdentificadorSeguro(vlidrep)) {
     return true;
   }
-  host_.Gravalog(u"Colaboradores não enviados: nome de tabela inválido '" + host_.BancoAFD() +
-                 u".dbo.tbenviorep_" + vlidrep +
-                 u"' (somente letras, dígitos e sublinhado são aceitos)");
+  turno_.Gravalog(u"Colaboradores não enviados: nome de tabela inválido '" + turno_.BancoAFD() +
+                  u".dbo.tbenviorep_" + vlidrep +
+                  u"' (somente letras, dígitos e sublinhado são aceitos)");
   return false;
 }
 
 void EnvioColaboradores::EnviaColaboradores() {
   if (!NomesSeguros()) return;
-  const collect::ClockTurn& turno = host_.Turno();
-  const std::u16string idrep = Apara(turno.vlidrep);
+  const std::u16string idrep = Apara(turno_.vlidrep());
 
-  Prepara(tbEnvioREP, TextoFilaEnvio(host_.BancoAFD(), idrep));
-  Prepara(tbGravaHstOperacao, TextoHistoricoOperacao(host_.BancoAFD(), idrep));
-  tbGravaHstOperacao.ParamInteger(u"idempresa", turno.row.idempresa);
+  Prepara(tbEnvioREP, TextoFilaEnvio(turno_.BancoAFD(), idrep));
+  Prepara(tbGravaHstOperacao, TextoHistoricoOperacao(turno_.BancoAFD(), idrep));
+  tbGravaHstOperacao.ParamInteger(u"idempresa", turno_.Row().idempresa);
   tbGravaHstOperacao.ParamText(u"origem", NomeExecutavel());
 
   try {
     tbEnvioREP.Open();
     if (tbEnvioREP.RecordCount() < 1) {
-      host_.Gravalog(u"Sem lista de colaboradores para enviar");
+      turno_.Gravalog(u"Sem lista de colaboradores para enviar");
       return;
     }
-    host_.Gravalog(turno.vlrep671 ? u"Iniciando envio dos colaboradores para relógio 671"
-                                  : u"Iniciando envio dos colaboradores");
-    host_.AtualizaStatus(u"Envio funcionários");
-    for (; !tbEnvioREP.Eof(); tbEnvioREP.Next()) EnviaLinhaDaFila();
+    turno_.Gravalog(turno_.vlrep671 ? u"Iniciando envio dos colaboradores para relógio 671"
+                                    : u"Iniciando envio dos colaboradores");
+    turno_.AtualizaStatus(u"Envio funcionários");
+    // A stop request ends the run between two employees; the rest stay
+    // pending for the next pass.
+    for (; !tbEnvioREP.Eof() && !ui::StopRequested(); tbEnvioREP.Next()) EnviaLinhaDaFila();
   } catch (const std::exception& e) {
-    host_.Gravalog(u"Falha ao preparar lista de colaboradores: " + MessageOf(e));
+    turno_.RegistraFalha(u"Falha ao preparar lista de colaboradores: " + MessageOf(e));
   }
 }
 
 void EnvioColaboradores::EnviaLinhaDaFila() {
-  const collect::ClockTurn& turno = host_.Turno();
+  const collect::ClockRow& row = turno_.Row();
   const std::u16string pis_fila = tbEnvioREP.FieldByName(u"pis").AsString();
   const std::u16string operacao = tbEnvioREP.FieldByName(u"operacao").AsString();
 
@@ -87,65 +89,68 @@ void EnvioColaboradores::EnviaLinhaDaFila() {
   if (tbDadosOperacao.Eof()) {
     // Sending it would put an employee without name or key on the clock in
     // every pass; the row waits until the application has the employee.
-    host_.Gravalog(u"Colaborador não enviado: PIS " + pis_fila + u" sem cadastro na empresa " +
-                   ToU16(turno.row.idempresa));
+    turno_.Gravalog(u"Colaborador não enviado: PIS " + pis_fila + u" sem cadastro na empresa " +
+                    ToU16(row.idempresa));
     return;
   }
   const std::u16string cpf = tbDadosOperacao.FieldByName(u"cpf").AsString();
   const std::u16string pis = tbDadosOperacao.FieldByName(u"pis").AsString();
   const std::u16string nome = tbDadosOperacao.FieldByName(u"nome").AsString();
-  host_.Gravalog(u"Enviando " + (turno.vlrep671 ? cpf : pis) + u" - " + nome);
+  turno_.Gravalog(u"Enviando " + (turno_.vlrep671 ? cpf : pis) + u" - " + nome);
 
-  std::unique_ptr<clock::TfQuelVar> fQuelVar = host_.NovaJanelaRelogio();
+  std::unique_ptr<clock::TfQuelVar> fQuelVar = turno_.NovaJanelaRelogio();
   fQuelVar->Show();
-  host_.App().ProcessMessages();
+  turno_.App().ProcessMessages();
   fQuelVar->Memo1.Clear();
   fQuelVar->Memo1.Add(DocumentoEmpregado({
       .nome = nome,
       .matricula = tbDadosOperacao.FieldByName(u"idcracha").AsString(),
       // The 671 generation knows employees by CPF, the older one by PIS.
-      .pis = collect::SomenteNumeros(turno.vlrep671 ? cpf : pis),
+      .pis = collect::SomenteNumeros(turno_.vlrep671 ? cpf : pis),
       .verificadigital = tbDadosOperacao.FieldByName(u"usabiometria").AsString(),
       .operacao = operacao,
       .senha = tbDadosOperacao.FieldByName(u"senharep").AsString(),
   }));
 
-  if (fQuelVar->EnviaFuncionarios(turno.row.ip, turno.row.portaip, host_.vlCPF(),
+  if (fQuelVar->EnviaFuncionarios(row.ip, row.portaip, turno_.vlCPF(),
                                   std::u16string(clock::kChaveMestres), clock::kTempoEspera)) {
     if (fQuelVar->FuncionariosRecusados > 0) {
       // The list went out without this employee: recording it as delivered
       // would leave the application believing the clock holds him.
-      host_.Gravalog(u"Colaborador recusado pelo relógio, fica pendente: PIS " + pis_fila);
+      ++turno_.Resultado().colaboradores_recusados;
+      turno_.Gravalog(u"Colaborador recusado pelo relógio, fica pendente: PIS " + pis_fila);
     } else {
       RegistraEnvioColaborador(pis, operacao != kExcluir);
+      ++turno_.Resultado().colaboradores_enviados;
     }
   } else {
     // The row stays pending and is sent again in a later pass. Without an
     // operator to dismiss a box, the text goes to the log instead.
+    ++turno_.Resultado().colaboradores_recusados;
     const std::u16string falha = u"Falha: " + fQuelVar->Resultado;
-    if (!host_.App().MessageBox(falha)) host_.Gravalog(falha);
+    if (!turno_.App().MessageBox(falha)) turno_.Gravalog(falha);
   }
 }
 
 void EnvioColaboradores::AbreDadosColaborador(const std::u16string& Pis) {
   Prepara(tbDadosOperacao, TextoDadosColaborador());
-  tbDadosOperacao.ParamInteger(u"pidempresa", host_.Turno().row.idempresa);
+  tbDadosOperacao.ParamInteger(u"pidempresa", turno_.Row().idempresa);
   tbDadosOperacao.ParamText(u"ppis", Pis);
   tbDadosOperacao.Open();
 }
 
 void EnvioColaboradores::RegistraEnvioColaborador(const std::u16string& Pis, bool Autorizado) {
-  const collect::ClockTurn& turno = host_.Turno();
-  if (!collect::IdentificadorSeguro(host_.BancoAFD()) ||
-      !collect::IdentificadorSeguro(turno.vlidrep)) {
+  const std::u16string& vlidrep = turno_.vlidrep();
+  const std::int32_t idempresa = turno_.Row().idempresa;
+  if (!collect::IdentificadorSeguro(turno_.BancoAFD()) || !collect::IdentificadorSeguro(vlidrep)) {
     throw std::invalid_argument("nome de tabela inválido para a fila de envio do relógio " +
-                                Utf16ToUtf8(turno.vlidrep));
+                                Utf16ToUtf8(vlidrep));
   }
 
   if (Autorizado) {
     Prepara(qyExecSQL, TextoInsereColabRep());
-    qyExecSQL.ParamInteger(u"idempresa", turno.row.idempresa);
-    qyExecSQL.ParamText(u"idrep", turno.vlidrep);
+    qyExecSQL.ParamInteger(u"idempresa", idempresa);
+    qyExecSQL.ParamText(u"idrep", vlidrep);
     qyExecSQL.ParamText(u"pis", Pis);
     qyExecSQL.ParamText(u"autorizado", u"S");
     try {
@@ -156,20 +161,20 @@ void EnvioColaboradores::RegistraEnvioColaborador(const std::u16string& Pis, boo
     }
   } else {
     Prepara(qyExecSQL, TextoExcluiColabRep());
-    qyExecSQL.ParamInteger(u"pidempresa", turno.row.idempresa);
-    qyExecSQL.ParamText(u"pidrep", turno.vlidrep);
+    qyExecSQL.ParamInteger(u"pidempresa", idempresa);
+    qyExecSQL.ParamText(u"pidrep", vlidrep);
     qyExecSQL.ParamText(u"ppis", Pis);
     qyExecSQL.ExecSQL();
   }
 
-  Prepara(qyExecSQL, TextoConcluiEnvio(host_.BancoAFD(), turno.vlidrep));
+  Prepara(qyExecSQL, TextoConcluiEnvio(turno_.BancoAFD(), vlidrep));
   qyExecSQL.ParamText(u"pestanorep", Autorizado ? u"S" : u"N");
   qyExecSQL.ParamText(u"ppis", Pis);
   qyExecSQL.ExecSQL();
 }
 
-void EnviaColaboradores(collect::PassHost& host) {
-  EnvioColaboradores(host).EnviaColaboradores();
+void EnviaColaboradores(collect::TurnoRelogio& turno) {
+  EnvioColaboradores(turno).EnviaColaboradores();
 }
 
 }  // namespace quelvar::staff

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collect/PassHost.h"
+#include "collect/TurnoRelogio.h"
 #include "external/database/Query.h"
 
 namespace quelvar::staff {
@@ -12,8 +12,8 @@ namespace quelvar::staff {
 // authorisation row and the cleared queue flag.
 class EnvioColaboradores {
  public:
-  // REQUIRES: host outlives this object; its connection is open.
-  explicit EnvioColaboradores(collect::PassHost& host);
+  // REQUIRES: turno outlives this object; its connection is open.
+  explicit EnvioColaboradores(collect::TurnoRelogio& turno);
 
   // The run. Database failures become one activity-log line and end it; the
   // rows not yet recorded stay pending for a later pass.
@@ -41,10 +41,10 @@ class EnvioColaboradores {
   bool NomesSeguros();
   void EnviaLinhaDaFila();
 
-  collect::PassHost& host_;
+  collect::TurnoRelogio& turno_;
 };
 
 // The employee synchronisation of the pass, for a clock that answered.
-void EnviaColaboradores(collect::PassHost& host);
+void EnviaColaboradores(collect::TurnoRelogio& turno);
 
 }  // namespace quelvar::staff

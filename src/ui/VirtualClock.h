@@ -1,13 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 
 #include "ui/Application.h"
 
 namespace quelvar::ui {
 
 // Time that moves only when someone sleeps or advances it: schedules and
-// polls run in tests without waiting.
+// polls run in tests without waiting. Safe to use from several threads (each
+// sleep moves the one shared time on).
 class VirtualClock : public Clock {
  public:
   explicit VirtualClock(
@@ -15,16 +17,27 @@ class VirtualClock : public Clock {
                                                     std::chrono::hours(24 * 365 * 50))
       : now_(start) {}
 
-  std::chrono::system_clock::time_point Now() override { return now_; }
+  std::chrono::system_clock::time_point Now() override {
+    std::lock_guard trava(mutex_);
+    return now_;
+  }
   void Sleep(std::chrono::milliseconds span) override {
+    std::lock_guard trava(mutex_);
     now_ += span;
     slept_ += span;
   }
-  void Advance(std::chrono::milliseconds span) { now_ += span; }
+  void Advance(std::chrono::milliseconds span) {
+    std::lock_guard trava(mutex_);
+    now_ += span;
+  }
   // The total of all sleeps, to check how long an operation would have waited.
-  std::chrono::milliseconds Slept() const { return slept_; }
+  std::chrono::milliseconds Slept() const {
+    std::lock_guard trava(mutex_);
+    return slept_;
+  }
 
  private:
+  mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
   std::chrono::milliseconds slept_{0};
 };

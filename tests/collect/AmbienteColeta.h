@@ -11,21 +11,22 @@
 #include "clock/TfQuelVar.h"
 #include "collect/ColetaRelogio.h"
 #include "collect/ImportaAfd.h"
-#include "collect/PassHost.h"
+#include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/simulator/Fleet.h"
 #include "support/FakeApplication.h"
 #include "support/TempDir.h"
+#include "support/TurnoTeste.h"
 
 namespace quelvar::collect::testing {
 
 // An application database with the clock registry and an import procedure
 // that records its calls, and an AFD database beside it: both SQLite files in
-// a fresh folder. The host runs the collection over them with simulated
-// clocks, as the main window does in a pass.
-class AmbienteColeta : public PassHost {
+// a fresh folder. Each Passo is one clock's turn over them with simulated
+// clocks, as the pass serves a clock.
+class AmbienteColeta : public JanelasRelogio {
  public:
   static constexpr char16_t kBanco[] = u"halvoret_afd";
 
@@ -46,23 +47,50 @@ class AmbienteColeta : public PassHost {
         u"insert into importados values (new.linha, new.rep, new.idempresa, new.idunidade); end");
   }
 
-  // Puts a clock into the registry and the fleet and makes it the current
-  // turn's clock.
+  // Puts a clock into the registry and the fleet and makes it the clock of
+  // the next turns.
   std::shared_ptr<sdk::simulator::SimulatedClock> Relogio(std::u16string idrep,
                                                           std::u16string serie,
                                                           std::u16string firmware = u"5.02",
                                                           std::u16string ip = u"10.0.0.1") {
     Sql(u"insert into tbrep (idrep) values ('" + idrep + u"')");
-    Turno() = {};
-    turno_.row = {1, 2, idrep, u"Recepção", ip, 3000};
-    turno_.vlidrep = idrep;
+    row = {1, 2, idrep, u"Recepção", ip, 3000};
+    NovoTurno();
     return fleet_->Add(ip, 3000, std::move(serie), std::move(firmware));
   }
 
-  // One pass's turn on the current clock.
+  // A fresh turn of the clock in `row`, reporting to log and statuses.
+  TurnoRelogio& NovoTurno() {
+    contexto_ = {banco_, cpf_, &principal};
+    turno_ = std::make_unique<quelvar::testing::TurnoTeste>(row, contexto_, conexao_, app, *this,
+                                                            /*status_no_banco=*/true);
+    turno_->ao_importar = [this] {
+      if (ao_importar) ao_importar(janela_atual);
+    };
+    return *turno_;
+  }
+
+  // One pass's turn on the clock.
   void Passo() {
-    turno_.Comunicando = false;
-    ColetaRelogio(*this);
+    NovoTurno();
+    try {
+      ColetaRelogio(*turno_);
+    } catch (...) {
+      Recolhe();
+      throw;
+    }
+    Recolhe();
+  }
+
+  TurnoRelogio& Turno() { return *turno_; }
+
+  // One line handed to the store by the current turn (a fresh one when
+  // `row` changed).
+  DestinoLinha Importa(std::u16string_view linha) {
+    if (!(turno_->Row() == row)) NovoTurno();
+    const DestinoLinha destino = ImportaAfd(*turno_, linha);
+    Recolhe();
+    return destino;
   }
 
   void Sql(const std::u16string& texto) {
@@ -100,37 +128,19 @@ class AmbienteColeta : public PassHost {
     return U16((pasta_.Path() / Utf16ToUtf8(nome)).string());
   }
 
-  // PassHost
-  void Gravalog(std::u16string_view entrada) override { log.emplace_back(entrada); }
-  void AtualizaStatus(std::u16string_view status) override {
-    statuses.emplace_back(status);
-    db::Query qyExecSQL(conexao_);
-    qyExecSQL.SQL.Add(u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus");
-    qyExecSQL.SQL.Add(u"where idrep = :pidrep");
-    qyExecSQL.ParamText(u"pstatus", std::u16string(status));
-    qyExecSQL.ParamText(u"pidrep", turno_.row.idrep);
-    qyExecSQL.ExecSQL();
-  }
-  bool ImportaAfd(std::u16string_view linha) override {
-    if (ao_importar) ao_importar(janela_atual);
-    return collect::ImportaAfd(*this, linha) != DestinoLinha::NaoGravada;
-  }
-  void MostraStatus(std::u16string_view texto) override { panel = texto; }
-  db::Connection& ConexaoBD() override { return conexao_; }
-  const std::u16string& BancoAFD() const override { return banco_; }
-  const std::u16string& vlCPF() const override { return cpf_; }
-  ClockTurn& Turno() override { return turno_; }
-  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio() override {
+  // JanelasRelogio
+  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio(clock::ClockHost& turno,
+                                                      ui::Application& app_janela) override {
     ++janelas_criadas;
-    auto janela = std::make_unique<Janela>(*this, factory_, app, janelas_liberadas);
+    auto janela = std::make_unique<Janela>(turno, factory_, app_janela, janelas_liberadas);
     janela_atual = janela.get();
     return janela;
   }
-  const ui::Window& JanelaPrincipal() const override { return principal; }
-  ui::Application& App() override { return app; }
 
   quelvar::testing::FakeApplication app;
   ui::Window principal{u"fmMain", 641, 480};
+  ClockRow row;
+  // What the turns reported since the last clear, in order.
   std::vector<std::u16string> log;
   std::vector<std::u16string> statuses;
   std::u16string panel;
@@ -141,12 +151,13 @@ class AmbienteColeta : public PassHost {
   clock::TfQuelVar* janela_atual = nullptr;
   int janelas_liberadas = 0;
   sdk::simulator::Fleet& Frota() { return *fleet_; }
+  db::Connection& Conexao() { return conexao_; }
 
  private:
   // A clock window that counts its release.
   class Janela : public clock::TfQuelVar {
    public:
-    Janela(ClockHost& host, sdk::RepSdkFactory& sdk, ui::Application& app, int& liberadas)
+    Janela(clock::ClockHost& host, sdk::RepSdkFactory& sdk, ui::Application& app, int& liberadas)
         : TfQuelVar(host, sdk, app), liberadas_(liberadas) {}
     ~Janela() override { ++liberadas_; }
 
@@ -154,10 +165,20 @@ class AmbienteColeta : public PassHost {
     int& liberadas_;
   };
 
+  // Keeps what the turn reported in the lists the tests read.
+  void Recolhe() {
+    log.insert(log.end(), turno_->log.begin(), turno_->log.end());
+    statuses.insert(statuses.end(), turno_->statuses.begin(), turno_->statuses.end());
+    if (!turno_->panel.empty()) panel = turno_->panel;
+    turno_->log.clear();
+    turno_->statuses.clear();
+  }
+
   quelvar::testing::TempDir pasta_;
   db::Connection conexao_;
   std::u16string cpf_ = u"12345678909";
-  ClockTurn turno_;
+  ContextoPassagem contexto_;
+  std::unique_ptr<quelvar::testing::TurnoTeste> turno_;
   std::shared_ptr<sdk::simulator::Fleet> fleet_ = std::make_shared<sdk::simulator::Fleet>();
   sdk::simulator::SimulatorFactory factory_{fleet_};
 };

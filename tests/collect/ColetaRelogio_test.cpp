@@ -137,7 +137,7 @@ TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
     ambiente.statuses.clear();
     auto relogio = ambiente.Relogio(c.idrep, c.serie, u"5.02", u"10.0.0.9");
     Preenche(*relogio, 1, 3);
-    if (!c.responde) ambiente.Turno().row.ip = u"10.0.0.99";  // nobody there
+    if (!c.responde) ambiente.row.ip = u"10.0.0.99";  // nobody there
     ambiente.Passo();
     EXPECT_EQ(ambiente.log, Linhas{c.linha}) << Utf16ToUtf8(c.linha);
     EXPECT_FALSE(ambiente.Turno().Comunicando);

@@ -36,7 +36,7 @@ class ImportaAfdTest : public ::testing::Test {
 };
 
 TEST_F(ImportaAfdTest, StoresTheRowAndImportsTheLineForTheClock) {
-  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
   EXPECT_EQ(Coluna(u"nsr"), Linhas{u"000000123"});
   EXPECT_EQ(Coluna(u"tiporeg"), Linhas{u"3"});
   EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
@@ -50,8 +50,8 @@ TEST_F(ImportaAfdTest, StoresTheRowAndImportsTheLineForTheClock) {
 }
 
 TEST_F(ImportaAfdTest, SameLineTwiceIsRefusedButCountsAsStoredAndIsImportedAgain) {
-  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::Gravada);
-  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::JaGravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::JaGravada);
   ASSERT_EQ(ambiente.log.size(), 1u);
   EXPECT_EQ(ambiente.log[0].rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
   EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
@@ -61,7 +61,7 @@ TEST_F(ImportaAfdTest, SameLineTwiceIsRefusedButCountsAsStoredAndIsImportedAgain
 TEST_F(ImportaAfdTest, MissingProcedureStillStoresEveryLine) {
   ambiente.Sql(u"drop view spImportaAfd");
   const Linhas linhas = {u"0000000013x", u"0000000023y"};
-  for (const auto& l : linhas) EXPECT_EQ(ImportaAfd(ambiente, l), DestinoLinha::Gravada);
+  for (const auto& l : linhas) EXPECT_EQ(ambiente.Importa(l), DestinoLinha::Gravada);
   EXPECT_EQ(Coluna(u"conteudo"), linhas);
   ASSERT_EQ(ambiente.log.size(), 2u);
   for (const auto& l : ambiente.log) {
@@ -71,18 +71,18 @@ TEST_F(ImportaAfdTest, MissingProcedureStillStoresEveryLine) {
 
 TEST_F(ImportaAfdTest, InsertFailureOtherThanADuplicateMeansNotStored) {
   ambiente.Sql(u"drop table halvoret_afd.dbo.tbafd_00014003750012345");
-  EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::NaoGravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::NaoGravada);
   EXPECT_EQ(ambiente.log.at(0).rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
 }
 
 TEST_F(ImportaAfdTest, TwoClocksGoToTheirOwnTablesWithTheirOwnKeys) {
   ambiente.Relogio(u"00014003750012346", u"00014003750012346", u"4.11", u"10.0.0.2");
-  ambiente.Turno().row.idempresa = 7;
-  ambiente.Turno().row.idunidade = 8;
+  ambiente.row.idempresa = 7;
+  ambiente.row.idunidade = 8;
   CriaTabela(u"00014003750012346");
-  ImportaAfd(ambiente, u"0000000013segundo");
+  ambiente.Importa(u"0000000013segundo");
   ambiente.Relogio(u"00014003750012345", u"00014003750012345");
-  ImportaAfd(ambiente, u"0000000013primeiro");
+  ambiente.Importa(u"0000000013primeiro");
 
   EXPECT_EQ(ambiente.Gravados(u"00014003750012345"), Linhas{u"0000000013primeiro"});
   EXPECT_EQ(ambiente.Gravados(u"00014003750012346"), Linhas{u"0000000013segundo"});
@@ -113,7 +113,7 @@ TEST_F(ImportaAfdTest, LinesOfTheWrongShapeAreLoggedWholeAndNotStored) {
   };
   for (const auto& c : cases) {
     ambiente.log.clear();
-    EXPECT_EQ(ImportaAfd(ambiente, c.linha), c.esperado) << Utf16ToUtf8(c.linha);
+    EXPECT_EQ(ambiente.Importa(c.linha), c.esperado) << Utf16ToUtf8(c.linha);
     if (c.esperado == DestinoLinha::NaoGravada) {
       EXPECT_EQ(ambiente.log,
                 Linhas{u"Registro AFD com formato inválido, não gravado: " + c.linha});
@@ -129,8 +129,8 @@ TEST_F(ImportaAfdTest, UnsafeNamesNeverReachAStatement) {
                               {u"x.dbo.tbrep; --", u"00014003750012345"}}) {
     ambiente.log.clear();
     ambiente.banco_ = banco;
-    ambiente.Turno().row.idrep = idrep;
-    EXPECT_EQ(ImportaAfd(ambiente, kPonto), DestinoLinha::NaoGravada);
+    ambiente.row.idrep = idrep;
+    EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::NaoGravada);
     EXPECT_EQ(ambiente.log.size(), 1u);
   }
   EXPECT_TRUE(ambiente.Importados().empty());

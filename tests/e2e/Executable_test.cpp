@@ -96,6 +96,7 @@ std::vector<std::string> StartingWith(const std::vector<std::string>& lines,
 TEST(Executable, OnceOnTheDemoWorkspaceVisitsEveryActiveClockAndEndsSynchronised) {
   testing::TempDir dir;
   testing::MakeWorkspace(dir.Path());
+  testing::ServeOneClockAtATime(dir.Path());
   const RunResult run = RunOnce(dir.Path());
 
   EXPECT_EQ(run.status, 0);
@@ -220,6 +221,7 @@ TEST(Executable, StopDuringCollectionEndsBetweenRecordsAndTheNextPassResumes) {
   testing::WriteText(dir.Path() / "lenta.json", SlowFleet(1));
   testing::WriteText(dir.Path() / "rapida.json", SlowFleet(0));
   testing::MakeWorkspace(dir.Path(), dir.Path() / "lenta.json");
+  testing::ServeOneClockAtATime(dir.Path());
   const auto afd = dir.Path() / "halvoret_afd.db";
   const auto app = dir.Path() / "aplicacao.db";
   const std::string stored = "select count(*), min(nsr), max(nsr) from tbafd_00014003750012345";

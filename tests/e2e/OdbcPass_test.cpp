@@ -20,6 +20,7 @@
 #include "external/database/Query.h"
 #include "support/OdbcTestDrivers.h"
 #include "support/TempDir.h"
+#include "support/Workspace.h"
 
 namespace quelvar::testing {
 namespace {
@@ -69,6 +70,8 @@ void MakeWorkspace(const std::filesystem::path& folder) {
   const ProcessRun made =
       Execute(Quoted(source / "scripts" / "make-workspace.sh") + " " + Quoted(folder));
   ASSERT_EQ(made.status, 0) << made.output;
+  // The runs' logs are compared line by line.
+  testing::ServeOneClockAtATime(folder);
 }
 
 // Rewrites the workspace's settings so the same files are reached through ODBC.
@@ -164,6 +167,32 @@ TEST_F(OdbcPass, ConnectionFailureIsLoggedWithTheDriverManagersMessage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.output, HasSubstr("Falha ao conectar no banco de dados. Mensagem: [01000] "
                                     "[unixODBC][Driver Manager]Can't open lib 'NoSuchDriver'"));
+}
+
+// An AFD database name goes into statement text: one that starts with a digit
+// is reached, one that could change the statement is refused before any probe.
+TEST_F(OdbcPass, CheckReachesAnAfdDatabaseNamedWithDigitsFirstAndRefusesAnUnsafeName) {
+  const auto folder = dir_.Path() / "ws";
+  MakeWorkspace(folder);
+  UseOdbc(folder);
+  std::filesystem::rename(folder / "halvoret_afd.db", folder / "2024afd.db");
+  auto name_afd = [&](const std::string& name) {
+    std::ifstream in(folder / "SISTEMA.INI", std::ios::binary);
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ini = std::regex_replace(ini, std::regex("databaseAFD=[^\r\n]*"), "databaseAFD=" + name);
+    std::ofstream(folder / "SISTEMA.INI", std::ios::binary | std::ios::trunc) << ini;
+  };
+  name_afd("2024afd");
+  ProcessRun check = Quelvar(folder, "check");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_THAT(check.output, HasSubstr("Banco AFD 2024afd: OK"));
+
+  name_afd("2024afd.dbo.x --");
+  check = Quelvar(folder, "check");
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_THAT(check.output,
+              HasSubstr("Banco AFD 2024afd.dbo.x --: ERRO: Nome do banco AFD inválido"));
 }
 
 TEST_F(OdbcPass, CheckReportsWhatThePassNeedsAndFailsOnWhatIsMissing) {

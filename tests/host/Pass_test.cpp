@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "collect/InstrucoesAfd.h"
+#include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
@@ -73,11 +75,11 @@ TEST(Pass, NoClockRowsLogsOnlyTudoSincronizadoInAClearedView) {
   EXPECT_EQ(f.View(), std::vector<std::string>{"Tudo sincronizado"});
   EXPECT_EQ(f.fmMain->Panel1.Get(), u"");
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
-  EXPECT_FALSE(f.fmMain->ConexaoBD().Connected());
 }
 
-TEST(Pass, EveryListedClockGetsOneTurnInDatabaseOrder) {
+TEST(Pass, OneClockAtATimeGivesEveryListedClockOneTurnInDatabaseOrder) {
   PassFixture f;
+  testing::ServeOneClockAtATime(f.dir.Path());
   f.ReplaceClocks({
       u"('00000000000000030', 'Terceiro', 1, 1, '10.0.0.3', 3000, 'QUELVAR671', 'S', 'N')",
       u"('00000000000000099', 'Outro modelo', 1, 1, '10.0.0.9', 3000, 'OUTRO', 'S', 'N')",
@@ -89,12 +91,6 @@ TEST(Pass, EveryListedClockGetsOneTurnInDatabaseOrder) {
   });
   std::vector<std::u16string> status_seen;
   f.fmMain->Panel1.OnChange([&](const std::u16string& text) { status_seen.push_back(text); });
-  std::vector<collect::ClockRow> rows_seen;
-  f.fmMain->Memo1.OnAdd([&](const std::u16string& line) {
-    if (line.find(u" - Verificando: ") != std::u16string::npos) {
-      rows_seen.push_back(f.fmMain->Turno().row);
-    }
-  });
   f.fmMain->ExecutaPassagem();
 
   EXPECT_EQ(f.Matching("Verificando: "),
@@ -119,14 +115,11 @@ TEST(Pass, EveryListedClockGetsOneTurnInDatabaseOrder) {
   EXPECT_EQ(status_seen.back(), u"");
 
   // Each turn works on a snapshot of its row, as read.
-  ASSERT_EQ(rows_seen.size(), 3u);
-  EXPECT_EQ(rows_seen[1].idrep, u"00000000000000010  ");
-  EXPECT_EQ(rows_seen[1].descricao, u"");
-  EXPECT_EQ(rows_seen[2].idempresa, 2);
-  EXPECT_EQ(rows_seen[2].idunidade, 3);
-  EXPECT_EQ(rows_seen[2].ip, u"10.0.0.2");
-  EXPECT_EQ(rows_seen[2].portaip, 3001);
-  EXPECT_EQ(f.fmMain->Turno().vlidrep, u"00000000000000020");
+  const auto& resultados = f.fmMain->ResultadosUltimaPassagem();
+  ASSERT_EQ(resultados.size(), 3u);
+  EXPECT_EQ(resultados[1].idrep, u"00000000000000010  ");
+  EXPECT_EQ(resultados[1].descricao, u"");
+  EXPECT_EQ(resultados[2].idrep, u"00000000000000020");
   // One message step per clock, so the window shows each new status.
   EXPECT_GE(f.app.message_steps, 3);
 }
@@ -182,12 +175,16 @@ TEST(Pass, FailingClockListEndsThePassWithExcecao) {
   EXPECT_EQ(f.View(), std::vector<std::string>{"Tudo sincronizado"});
 }
 
-TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheCurrentClockOnly) {
+TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheTurnsClockOnly) {
   PassFixture f;
   f.SetTime(LocalMoment(2024, 7, 5, 10, 0, 0));
-  f.fmMain->ConexaoBD().Settings = f.banco.Settings;
-  f.fmMain->ConexaoBD().Connect();
-  f.fmMain->Turno().row.idrep = u"00014003750012346";
+  db::Connection conexao;
+  conexao.Settings = f.banco.Settings;
+  conexao.Connect();
+  const collect::ContextoPassagem contexto{u"halvoret_afd", u"12345678909", nullptr};
+  collect::ClockRow row;
+  row.idrep = u"00014003750012346";
+  collect::TurnoRelogio turno(row, contexto, conexao, f.app, *f.fmMain, nullptr);
 
   const auto read = [&f](const std::u16string& idrep) {
     db::Query query(f.banco);
@@ -202,21 +199,22 @@ TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheCurrentClockOnly) {
   };
   for (const std::u16string status : {u"Coleta", u"", u"Envio funcionários"}) {
     f.Exec(u"update tbrep set dhultimostatus = '2000-01-01 00:00:00'");
-    f.fmMain->AtualizaStatus(status);
-    const auto row = read(u"00014003750012346");
-    EXPECT_EQ(row[0], status);
-    EXPECT_EQ(row[2], u"0") << "the empty text is stored as text, not as null";
+    turno.AtualizaStatus(status);
+    const auto linha = read(u"00014003750012346");
+    EXPECT_EQ(linha[0], status);
+    EXPECT_EQ(linha[2], u"0") << "the empty text is stored as text, not as null";
     // The database's clock, not the (virtual) clock of the window.
-    EXPECT_GT(row[1], u"2020-") << Utf16ToUtf8(row[1]);
+    EXPECT_GT(linha[1], u"2020-") << Utf16ToUtf8(linha[1]);
   }
-  EXPECT_EQ(f.fmMain->qyExecSQL.StatementText(),
-            u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus\r\n"
-            u"where idrep = :pidrep");
+  EXPECT_EQ(collect::TextoAtualizaStatus(),
+            (std::vector<std::u16string>{
+                u"update tbrep set dhultimostatus = getdate(), ultimostatus = :pstatus",
+                u"where idrep = :pidrep"}));
   EXPECT_EQ(read(u"00014003750012345")[1], u"2000-01-01 00:00:00");
   EXPECT_EQ(read(u"00014003750012345")[2], u"1");
 
-  f.fmMain->ConexaoBD().Disconnect();
-  EXPECT_THROW(f.fmMain->AtualizaStatus(u"Coleta"), db::DatabaseError);
+  conexao.Disconnect();
+  EXPECT_THROW(turno.AtualizaStatus(u"Coleta"), db::DatabaseError);
 }
 
 }  // namespace

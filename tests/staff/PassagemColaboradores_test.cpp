@@ -46,6 +46,7 @@ std::vector<std::string> TurnoDe(const std::vector<std::string>& linhas,
   bool dentro = false;
   for (const auto& linha : linhas) {
     if (linha.rfind("Verificando: ", 0) == 0) dentro = linha.find(relogio) != std::string::npos;
+    if (linha == "Tudo sincronizado") dentro = false;
     if (dentro && linha.rfind("Verificando", 0) != 0) turno.push_back(linha);
   }
   return turno;

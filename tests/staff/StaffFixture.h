@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "collect/PassHost.h"
+#include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
+#include "staff/EnviaColaboradores.h"
 #include "support/FakeApplication.h"
 #include "support/MockRepSdk.h"
 #include "support/TempDir.h"
+#include "support/TurnoTeste.h"
 
 namespace quelvar::staff::testing {
 
@@ -70,10 +72,18 @@ inline std::vector<std::u16string> Coluna(db::Connection& conexao, const std::u1
   return valores;
 }
 
-// A main window over an application database and an AFD database in a
-// temporary folder, with the small part of the application schema that the
-// employee synchronisation reads and writes.
-class StaffHost : public collect::PassHost {
+// The clock row and flags of the turn a test hands to the employee run.
+struct DadosTurno {
+  collect::ClockRow row;
+  std::u16string vlidrep;  // the id per-clock tables are named with
+  bool Comunicando = false;
+  bool vlrep671 = false;
+};
+
+// An application database and an AFD database in a temporary folder, with
+// the small part of the application schema that the employee
+// synchronisation reads and writes, and the clock windows of its turns.
+class StaffHost : public collect::JanelasRelogio {
  public:
   // With `esquema`, both databases are created empty in `pasta` with the
   // tables below; without, the databases already there are used as they are.
@@ -146,26 +156,17 @@ class StaffHost : public collect::PassHost {
                      u", " + Literal(enviar) + u", " + esta + u", " + flag + u", 'N', null)");
   }
 
-  // PassHost
-  db::Connection& ConexaoBD() override { return conexao; }
-  const std::u16string& BancoAFD() const override { return banco_afd; }
-  const std::u16string& vlCPF() const override { return cpf; }
-  collect::ClockTurn& Turno() override { return turno; }
-  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio() override {
-    return std::make_unique<JanelaContada>(*this, sdk_, app, janelas);
+  // JanelasRelogio
+  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio(clock::ClockHost& turno_janela,
+                                                      ui::Application& app_janela) override {
+    return std::make_unique<JanelaContada>(turno_janela, sdk_, app_janela, janelas);
   }
-  const ui::Window& JanelaPrincipal() const override { return principal; }
-  ui::Application& App() override { return app; }
-  void Gravalog(std::u16string_view entrada) override { log.emplace_back(entrada); }
-  void AtualizaStatus(std::u16string_view status) override { statuses.emplace_back(status); }
-  bool ImportaAfd(std::u16string_view) override { return true; }
-  void MostraStatus(std::u16string_view) override {}
 
   db::Connection afd;  // the AFD database on a connection of its own, for set-up and checks
   db::Connection conexao;
   std::u16string banco_afd = u"halvoret_afd";
   std::u16string cpf = u"12345678909";
-  collect::ClockTurn turno;
+  DadosTurno turno;
   quelvar::testing::FakeApplication app;
   ui::Window principal{u"fmMain", 640, 480};
   std::vector<std::u16string> log;
@@ -175,5 +176,20 @@ class StaffHost : public collect::PassHost {
  private:
   sdk::RepSdkFactory& sdk_;
 };
+
+// The employee run of one turn built from host.turno; what the turn logs
+// and the status texts it writes are appended to host.log and host.statuses.
+inline void EnviaColaboradores(StaffHost& host) {
+  collect::ClockRow row = host.turno.row;
+  row.idrep = host.turno.vlidrep;
+  const collect::ContextoPassagem contexto{host.banco_afd, host.cpf, &host.principal};
+  quelvar::testing::TurnoTeste turno(row, contexto, host.conexao, host.app, host,
+                                     /*status_no_banco=*/false);
+  turno.Comunicando = host.turno.Comunicando;
+  turno.vlrep671 = host.turno.vlrep671;
+  staff::EnviaColaboradores(turno);
+  host.log.insert(host.log.end(), turno.log.begin(), turno.log.end());
+  host.statuses.insert(host.statuses.end(), turno.statuses.begin(), turno.statuses.end());
+}
 
 }  // namespace quelvar::staff::testing

@@ -1,4 +1,5 @@
 #include "support/Workspace.h"
+#include <fstream>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -35,6 +36,12 @@ void MakeWorkspace(const std::filesystem::path& dir, const std::filesystem::path
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("make-workspace.sh failed: " + command);
   }
+}
+
+void AddSetting(const std::filesystem::path& dir, const std::string& line) {
+  std::ofstream ini(dir / "SISTEMA.INI", std::ios::binary | std::ios::app);
+  ini << line << "\r\n";
+  if (!ini) throw std::runtime_error("cannot append to " + (dir / "SISTEMA.INI").string());
 }
 
 }  // namespace quelvar::testing

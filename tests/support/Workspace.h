@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace quelvar::testing {
 
@@ -13,5 +14,15 @@ std::filesystem::path SourceDir();
 // and the demo databases aplicacao.db and halvoret_afd.db. Throws
 // std::runtime_error when the script fails.
 void MakeWorkspace(const std::filesystem::path& dir, const std::filesystem::path& fleet = {});
+
+// Appends one `key=value` line to the workspace's settings (its only section
+// is [config]).
+void AddSetting(const std::filesystem::path& dir, const std::string& line);
+
+// One clock at a time, in the list's order, each line logged as it comes: for
+// tests that read the log in that order.
+inline void ServeOneClockAtATime(const std::filesystem::path& dir) {
+  AddSetting(dir, "relogiossimultaneos=1");
+}
 
 }  // namespace quelvar::testing

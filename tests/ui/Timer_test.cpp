@@ -89,20 +89,13 @@ TEST(ConsoleApplication, ProcessMessagesRunsDueTicksAndHasNoOperator) {
   EXPECT_FALSE(app.MessageBox(u"Erro ao enviar"));
 }
 
-TEST(ConsoleApplication, StopRequestEndsTheRunAtTheNextMessageStep) {
+TEST(ConsoleApplication, StopRequestIsSeenByTheIdleLoopBeforeAnyTick) {
   // The request is process-wide; CTest runs every test in a process of its own.
   TimerFixture f;
-  ConsoleApplication app(f.clock, f.loop);
-  int quits = 0;
-  app.OnQuit([&quits] { ++quits; });
-  app.ProcessMessages();
-  EXPECT_EQ(quits, 0);
   EXPECT_FALSE(StopRequested());
   RequestStop(15);
   EXPECT_TRUE(StopRequested());
   EXPECT_EQ(StopReason(), 15);
-  app.ProcessMessages();
-  EXPECT_EQ(quits, 1);
   // The idle loop sees it too, before any further tick.
   f.clock.Sleep(milliseconds(5000));
   f.loop.Run([] { return StopRequested(); });

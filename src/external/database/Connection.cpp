@@ -40,4 +40,23 @@ Session& Connection::Current() {
   return *session_;
 }
 
+void Connection::StartTransaction() {
+  Current().StartTransaction();
+}
+
+void Connection::Commit() {
+  Current().Commit();
+}
+
+std::unique_ptr<Lock> Connection::TryLock(std::u16string_view banco_afd,
+                                          std::u16string_view recurso) {
+  CheckLockName(banco_afd);
+  CheckLockName(recurso);
+  return Current().TryLock(banco_afd, recurso);
+}
+
+void Connection::Rollback() noexcept {
+  if (session_) session_->Rollback();
+}
+
 }  // namespace quelvar::db

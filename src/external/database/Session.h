@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "external/database/Lock.h"
 #include "external/database/Value.h"
 
 namespace quelvar::db {
@@ -23,13 +25,35 @@ struct ConnectionSettings {
 // One open connection of a backend. Statements arrive in the system's SQL
 // Server dialect with positional `?` markers (the query object has already
 // turned `:name` parameters into markers); the backend adapts the dialect if
-// its DBMS needs it. Each statement commits on its own. Errors are thrown as
-// DatabaseError.
+// its DBMS needs it. Each statement commits on its own, unless a transaction
+// is open. Errors are thrown as DatabaseError.
 class Session {
  public:
   virtual ~Session() = default;
   // Runs one statement. Rows are returned when the statement yields a result.
+  // A statement that fails inside a transaction undoes only its own work; the
+  // transaction stays open and usable.
   virtual ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) = 0;
+
+  // Opens a transaction: the statements up to Commit or Rollback take effect
+  // together or not at all. Waits (within the busy timeout) for another
+  // writer instead of failing later on a lock upgrade. Throws DatabaseError
+  // when a transaction is already open.
+  virtual void StartTransaction() = 0;
+  // Makes the transaction's work permanent. When the DBMS refuses, throws
+  // DatabaseError and leaves the transaction open for Rollback.
+  virtual void Commit() = 0;
+  // Undoes the open transaction's work, if any. Never throws: it runs on
+  // error paths, where the first error is the one worth reporting.
+  virtual void Rollback() noexcept = 0;
+  virtual bool InTransaction() const = 0;
+
+  // Takes the lock `recurso` of the AFD database `banco_afd` without waiting:
+  // nullptr when another session or process holds it. Two sessions of one
+  // process exclude each other too. Throws DatabaseError when the DBMS or the
+  // system cannot tell. REQUIRES: names as CheckLockName accepts them.
+  virtual std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                        std::u16string_view recurso) = 0;
   // The DBMS name and version, for diagnostics ("SQLite 3.40.1").
   virtual std::u16string DbmsDescription() = 0;
 };

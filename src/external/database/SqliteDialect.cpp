@@ -1,6 +1,7 @@
 #include "external/database/SqliteDialect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/Utf.h"
 
@@ -112,6 +113,23 @@ bool AllDigits(std::u16string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), Digit);
 }
 
+// A name as SQL Server writes it: a word, or any text in brackets (a name
+// that starts with a digit must be bracketed there).
+bool NamePart(const Token& token) {
+  return token.kind == Kind::kWord || (token.kind == Kind::kQuoted && token.text.size() > 2 &&
+                                       token.text.front() == u'[' && token.text.back() == u']');
+}
+
+std::u16string Unbracketed(std::u16string_view name) {
+  if (name.empty() || name.front() != u'[') return std::u16string(name);
+  std::u16string out;
+  for (size_t i = 1; i + 1 < name.size(); ++i) {
+    out += name[i];
+    if (name[i] == u']') ++i;  // "]]" stands for one "]"
+  }
+  return out;
+}
+
 const std::u16string kNow = u"strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')";
 
 // Three-part names and getdate(), wherever they stand.
@@ -121,9 +139,11 @@ std::vector<Token> RewriteNames(const std::vector<Token>& in,
   out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     const bool after_dot = i > 0 && IsSymbol(in[i - 1], u'.');
-    if (!after_dot && in[i].kind == Kind::kWord && i + 4 < in.size() && IsSymbol(in[i + 1], u'.') &&
-        Is(in[i + 2], u"dbo") && IsSymbol(in[i + 3], u'.') && in[i + 4].kind == Kind::kWord) {
-      const std::u16string& database = in[i].text;
+    if (!after_dot && NamePart(in[i]) && i + 4 < in.size() && IsSymbol(in[i + 1], u'.') &&
+        (Is(in[i + 2], u"dbo") || in[i + 2].text == u"[dbo]") && IsSymbol(in[i + 3], u'.') &&
+        NamePart(in[i + 4])) {
+      // SQLite reads [name] as an identifier too: the parts stay as written.
+      const std::u16string database = Unbracketed(in[i].text);
       const std::u16string key = Folded(database);
       if (std::none_of(databases.begin(), databases.end(),
                        [&](const std::u16string& known) { return Folded(known) == key; })) {
@@ -284,6 +304,10 @@ std::vector<std::u16string> JournalPragmas(std::u16string_view schema) {
   return {u"pragma " + quoted + u".journal_mode=WAL", u"pragma " + quoted + u".synchronous=NORMAL"};
 }
 
+std::u16string ProbeStatement(std::u16string_view schema) {
+  return u"select count(*) from \"" + Doubled(schema, u'"') + u"\".sqlite_master";
+}
+
 std::string AttachFailureMessage(std::u16string_view name, std::u16string_view file,
                                  std::string_view driver_message) {
   return "Banco de dados " + Utf16ToUtf8(name) + " não pôde ser aberto (arquivo " +
@@ -303,6 +327,15 @@ std::vector<std::u16string> AttachedDatabases::Missing(
 
 void AttachedDatabases::Add(std::u16string_view name) {
   folded_.insert(Folded(name));
+}
+
+void AttachedDatabases::AddAwaitingJournal(std::u16string_view name) {
+  Add(name);
+  awaiting_journal_.emplace_back(name);
+}
+
+std::vector<std::u16string> AttachedDatabases::TakeAwaitingJournal() {
+  return std::exchange(awaiting_journal_, {});
 }
 
 }  // namespace quelvar::db

@@ -47,6 +47,10 @@ std::u16string AttachStatement(std::u16string_view file, std::u16string_view nam
 // WAL journal and synchronous=NORMAL. `schema` is "main" or an attached name.
 std::vector<std::u16string> JournalPragmas(std::u16string_view schema);
 
+// A read of `schema`'s catalogue: fails when its file is no database. Used in
+// place of the journal settings where those cannot run (in a transaction).
+std::u16string ProbeStatement(std::u16string_view schema);
+
 // The message of a failed attach, in UTF-8, naming database and file in front
 // of the driver's own message.
 std::string AttachFailureMessage(std::u16string_view name, std::u16string_view file,
@@ -60,8 +64,14 @@ class AttachedDatabases {
   std::vector<std::u16string> Missing(const std::vector<std::u16string>& wanted) const;
   void Add(std::u16string_view name);
 
+  // A database attached inside a transaction, where its journal settings
+  // cannot change: they are applied when the transaction ends.
+  void AddAwaitingJournal(std::u16string_view name);
+  std::vector<std::u16string> TakeAwaitingJournal();
+
  private:
   std::set<std::u16string> folded_;
+  std::vector<std::u16string> awaiting_journal_;
 };
 
 }  // namespace quelvar::db

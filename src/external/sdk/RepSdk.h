@@ -146,10 +146,23 @@ class RepSdk {
 
 // Creates a fresh component for every clock operation. Throws SdkError when no
 // SDK is configured or available.
+// What a thread holds for as long as it uses components of a factory: some
+// SDKs need per-thread set-up (a COM apartment). Made and destroyed on that
+// thread.
+class EscopoThread {
+ public:
+  virtual ~EscopoThread() = default;
+};
+
+// Creates one component per clock operation. Create may be called from any
+// thread that holds the factory's PreparaThread scope; the component belongs
+// to the thread that created it.
 class RepSdkFactory {
  public:
   virtual ~RepSdkFactory() = default;
   virtual std::unique_ptr<RepSdk> Create() = 0;
+  // The set-up a worker thread needs before its first Create; none by default.
+  virtual std::unique_ptr<EscopoThread> PreparaThread() { return nullptr; }
 };
 
 // The factory used when no SDK is configured: every creation fails.

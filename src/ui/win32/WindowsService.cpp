@@ -107,10 +107,6 @@ int RunService(const std::wstring& name, const std::function<int()>& run) {
   return service_result;
 }
 
-void ReportServiceStopped(int exit_code) noexcept {
-  Report(SERVICE_STOPPED, 0, exit_code);
-}
-
 void InstallService(const ServiceDefinition& service) {
   const ServiceHandle manager = OpenManager();
   ServiceHandle handle(CreateServiceW(

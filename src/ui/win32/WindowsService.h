@@ -33,10 +33,6 @@ struct ServiceDefinition {
 // started by the service manager (nothing ran then).
 int RunService(const std::wstring& name, const std::function<int()>& run);
 
-// For a run that must end the process before `run` returns: the service is
-// reported stopped first, so the manager does not count it a crash.
-void ReportServiceStopped(int exit_code) noexcept;
-
 // Registers the service to start at boot as LocalSystem, restarted by the
 // manager a minute after a failure; an existing registration is updated to
 // this definition. Throws std::runtime_error with the system's message.

@@ -3,15 +3,27 @@
 
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/Transaction.h"
 
 namespace quelvar::db::testing {
 namespace {
@@ -122,6 +134,20 @@ TEST_P(DatabaseBehaviour, ARepeatedStatementTakesNewValuesAlsoAfterAFailure) {
   insert->ParamText(u"k", u"novo");
   insert->ExecSQL();
   EXPECT_EQ(Single({u"select count(*) as n from t"}, u"n"), u"301");
+}
+
+// A kept statement must not hand back the rows before an error as its result.
+TEST_P(DatabaseBehaviour, AnErrorAfterTheFirstRowsIsReportedAndTheStatementStaysUsable) {
+  Exec({u"create table t (a integer)"});
+  Exec({u"insert into t values (1), (2), (-9223372036854775807 - 1)"});
+  auto query = NewQuery({u"select abs(a) as v from t where a >= :minimo order by a desc"});
+  for (int round = 0; round < 2; ++round) {
+    query->ParamInteger(u"minimo", std::numeric_limits<std::int64_t>::min());
+    EXPECT_THAT(ErrorOf([&] { query->Open(); }), HasSubstr("integer overflow"));
+    query->ParamInteger(u"minimo", 0);
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 2u);
+  }
 }
 
 // More distinct texts than any cache keeps (one table per clock), used in turns.
@@ -415,6 +441,274 @@ TEST_P(DatabaseBehaviour, EmployeeQueueDetailsAndDeliveryRecords) {
   EXPECT_EQ(Single({u"select enviar || estanorep as r from " + queue + u" where pis = '4'"}, u"r"),
             u"NN");
 }
+
+// --- transactions ---
+
+void Run(Connection& connection, const std::u16string& sql) {
+  Query query(connection);
+  query.SQL.Add(sql);
+  query.ExecSQL();
+}
+
+// The AFD table of kClock and an import procedure that refuses lines ending
+// in "X" (as an application's import may refuse a record).
+void CreateAfdTableAndImport(Connection& connection) {
+  Run(connection,
+      u"CREATE TABLE " + AfdTable() + u" (nsr varchar(9) NOT NULL PRIMARY KEY, conteudo text)");
+  Run(connection, u"create table marcacao (linha text, idrep text)");
+  Run(connection,
+      u"create view spImportaAfd as select linha, idrep, 0 as idempresa, 0 as idunidade "
+      u"from marcacao where 0");
+  Run(connection,
+      u"create trigger spImportaAfd_importa instead of insert on spImportaAfd begin "
+      u"select raise(abort, 'importacao recusada') where new.linha like '%X'; "
+      u"insert into marcacao values (new.linha, new.idrep); end");
+}
+
+// Stores one record and hands it to the import, as a collection does.
+void StoreAndImport(Connection& connection, const std::u16string& linha) {
+  Query insert(connection);
+  insert.SQL.Add(u"insert into " + AfdTable() + u" (nsr, conteudo) values (:pnsr, :pconteudo)");
+  insert.ParamText(u"pnsr", linha.substr(0, 9));
+  insert.ParamText(u"pconteudo", linha);
+  insert.ExecSQL();
+  Query exec(connection);
+  exec.SQL.Add(u"exec spImportaAfd :plinha, :prep, :pidempresa, :pidunidade");
+  exec.ParamText(u"plinha", linha);
+  exec.ParamText(u"prep", kClock);
+  exec.ParamInteger(u"pidempresa", 1);
+  exec.ParamInteger(u"pidunidade", 1);
+  exec.ExecSQL();
+}
+
+using Counts = std::pair<std::u16string, std::u16string>;
+
+// Stored and imported records, as a connection of its own sees them.
+Counts Seen(const ConnectionSettings& settings) {
+  Connection other;
+  other.Settings = settings;
+  other.Connect();
+  auto count = [&](const std::u16string& table) {
+    Query query(other);
+    query.SQL.Add(u"select count(*) as n from " + table);
+    query.Open();
+    return query.FieldByName(u"n").AsString();
+  };
+  return {count(AfdTable()), count(u"marcacao")};
+}
+
+TEST_P(DatabaseBehaviour, ARecordAndItsImportTakeEffectTogetherOrNotAtAll) {
+  CreateAfdTableAndImport(connection_);
+  // Stored only once the import is committed.
+  {
+    Transaction transaction(connection_);
+    StoreAndImport(connection_, u"0000000013121220261504");
+    EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"0", u"0"}));
+    transaction.Commit();
+  }
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+
+  // The import refuses: the stored record goes too.
+  EXPECT_THAT(ErrorOf([&] {
+                Transaction transaction(connection_);
+                StoreAndImport(connection_, u"000000002312122026150X");
+                transaction.Commit();
+              }),
+              HasSubstr("importacao recusada"));
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+
+  // Rolled back after both succeeded.
+  connection_.StartTransaction();
+  StoreAndImport(connection_, u"0000000033121220261504");
+  connection_.Rollback();
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"1", u"1"}));
+  EXPECT_FALSE(connection_.Current().InTransaction());
+
+  // Statements commit on their own again.
+  StoreAndImport(connection_, u"0000000043121220261504");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"2", u"2"}));
+}
+
+TEST_P(DatabaseBehaviour, AFailedStatementLeavesTheTransactionUsable) {
+  CreateAfdTableAndImport(connection_);
+  connection_.StartTransaction();
+  StoreAndImport(connection_, u"0000000013121220261504");
+  EXPECT_THAT(ErrorOf([&] { StoreAndImport(connection_, u"0000000013121220261504"); }),
+              HasSubstr("UNIQUE"));
+  EXPECT_THAT(ErrorOf([&] { StoreAndImport(connection_, u"000000002312122026150X"); }),
+              HasSubstr("importacao recusada"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  StoreAndImport(connection_, u"0000000033121220261504");
+  connection_.Commit();
+  // The refused import's insert ran before it, in the same transaction, and stays.
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"3", u"2"}));
+}
+
+TEST_P(DatabaseBehaviour, ACommitTheDbmsRefusesIsReportedAndLeftForRollback) {
+  CreateAfdTableAndImport(connection_);
+  Exec({u"pragma foreign_keys = on"});
+  Exec({u"create table pai (id integer primary key)"});
+  Exec({u"create table filho (pai integer references pai(id) deferrable initially deferred)"});
+  connection_.StartTransaction();
+  Exec({u"insert into filho values (9)"});  // checked only at commit
+  StoreAndImport(connection_, u"0000000013121220261504");
+  EXPECT_THAT(ErrorOf([&] { connection_.Commit(); }), HasSubstr("FOREIGN KEY"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  connection_.Rollback();
+  EXPECT_FALSE(connection_.Current().InTransaction());
+  EXPECT_EQ(Single({u"select count(*) as n from filho"}, u"n"), u"0");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"0", u"0"}));
+}
+
+TEST_P(DatabaseBehaviour, OneTransactionAtATimeAndRollbackWithoutOneIsHarmless) {
+  connection_.Rollback();
+  EXPECT_THAT(ErrorOf([&] { connection_.Commit(); }), HasSubstr("no transaction"));
+  connection_.StartTransaction();
+  EXPECT_THAT(ErrorOf([&] { connection_.StartTransaction(); }), HasSubstr("already open"));
+  EXPECT_TRUE(connection_.Current().InTransaction());
+  connection_.Commit();
+  connection_.Rollback();
+  Connection closed;
+  closed.Rollback();
+}
+
+// Workers of one process write the same files: a second writer waits for the
+// first one's transaction instead of failing.
+TEST_P(DatabaseBehaviour, ASecondWriterWaitsForTheFirstToCommit) {
+  CreateAfdTableAndImport(connection_);
+  Connection other;
+  other.Settings = GetParam().settings(AppFile());
+  other.Connect();
+  other.StartTransaction();
+  StoreAndImport(other, u"0000000013121220261504");
+
+  std::atomic<bool> second_done{false};
+  std::string second_error = "<no error>";
+  std::thread second([&] {
+    second_error = ErrorOf([&] {
+      Transaction transaction(connection_);
+      StoreAndImport(connection_, u"0000000023121220261504");
+      transaction.Commit();
+    });
+    second_done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(second_done);
+  other.Commit();
+  second.join();
+  EXPECT_EQ(second_error, "<no error>");
+  EXPECT_EQ(Seen(GetParam().settings(AppFile())), (Counts{u"2", u"2"}));
+}
+
+// --- the clock lock ---
+
+TEST_P(DatabaseBehaviour, ALockExcludesEveryOtherConnectionUntilReleased) {
+  const std::u16string clock = u"tbafd_" + kClock;
+  Connection other;
+  other.Settings = GetParam().settings(AppFile());
+  other.Connect();
+
+  auto held = connection_.TryLock(kAfd, clock);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(other.TryLock(kAfd, clock), nullptr);
+  // Other clocks, and the same clock id of another AFD database, are free.
+  EXPECT_NE(other.TryLock(kAfd, u"tbafd_2"), nullptr);
+  EXPECT_NE(other.TryLock(u"outro_afd", clock), nullptr);
+  // Trying does not take it from its holder.
+  EXPECT_EQ(other.TryLock(kAfd, clock), nullptr);
+
+  held.reset();
+  auto taken = other.TryLock(kAfd, clock);
+  EXPECT_NE(taken, nullptr);
+  EXPECT_EQ(connection_.TryLock(kAfd, clock), nullptr);
+}
+
+TEST_P(DatabaseBehaviour, ALockNameMustBeSafe) {
+  for (const std::u16string name :
+       {u"", u"../x", u"a/b", u"a\\b", u"a.b", u"a b", u"a;b", u"Recep\u00e7\u00e3o"}) {
+    EXPECT_THAT(ErrorOf([&] { connection_.TryLock(kAfd, name); }),
+                HasSubstr("Nome de trava inválido"))
+        << Utf16ToUtf8(name);
+    EXPECT_THAT(ErrorOf([&] { connection_.TryLock(name, u"tbafd_1"); }),
+                HasSubstr("Nome de trava inválido"))
+        << Utf16ToUtf8(name);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    EXPECT_NE(entry.path().extension(), ".lock") << entry.path();
+  }
+}
+
+// On SQLite the lock is a file beside the AFD database; one that cannot be
+// opened is an error, not a lock held by someone else.
+TEST_P(DatabaseBehaviour, TheLockFileLivesBesideTheAfdDatabase) {
+  const auto file = folder_.Path() / "halvoret_afd.tbafd_1.lock";
+  {
+    auto lock = connection_.TryLock(kAfd, u"tbafd_1");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file));
+  }
+  std::filesystem::create_directory(folder_.Path() / "halvoret_afd.tbafd_2.lock");
+  EXPECT_THAT(ErrorOf([&] { connection_.TryLock(kAfd, u"tbafd_2"); }),
+              HasSubstr("halvoret_afd.tbafd_2.lock"));
+}
+
+#ifndef _WIN32
+// Runs `child` in a forked process (with connections of its own) and returns
+// its exit code, or -1 when it did not exit normally.
+int InChildProcess(const std::function<int()>& child) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 2;
+    try {
+      code = child();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(DatabaseBehaviour, ALockExcludesOtherProcessesAndDiesWithItsHolder) {
+  const auto settings = GetParam().settings(AppFile());
+  auto try_lock = [&settings] {
+    Connection own;
+    own.Settings = settings;
+    own.Connect();
+    return own.TryLock(kAfd, u"tbafd_1") ? 0 : 1;
+  };
+  {
+    auto held = connection_.TryLock(kAfd, u"tbafd_1");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(InChildProcess(try_lock), 1) << "the child took a lock held here";
+  }
+  EXPECT_EQ(InChildProcess(try_lock), 0) << "the released lock stayed taken";
+
+  // A holder that is killed leaves the lock free.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    Connection own;
+    own.Settings = settings;
+    own.Connect();
+    auto lock = own.TryLock(kAfd, u"tbafd_1");
+    const char taken = lock ? 'S' : 'N';
+    if (write(ready[1], &taken, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(read(ready[0], &taken, 1), 1);
+  EXPECT_EQ(taken, 'S');
+  EXPECT_EQ(connection_.TryLock(kAfd, u"tbafd_1"), nullptr);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NE(connection_.TryLock(kAfd, u"tbafd_1"), nullptr);
+}
+#endif
 
 TEST_P(DatabaseBehaviour, QuotedTextIsNeverAdapted) {
   const std::u16string literal = u"halvoret_afd.dbo.x getdate() exec top 1 :naoparametro";

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/Query.h"
 
 namespace quelvar::db::testing {
 namespace {
@@ -25,12 +27,28 @@ INSTANTIATE_TEST_SUITE_P(sqlite, DatabaseBehaviour,
 class SqliteBackend : public DatabaseBehaviour {};
 
 TEST_P(SqliteBackend, MainAndAttachedDatabasesUseWalWithNormalSync) {
-  Exec({u"create table halvoret_afd.dbo.t (a text)"});
-  for (const std::u16string schema : {u"main", u"halvoret_afd"}) {
-    EXPECT_EQ(Single({u"pragma " + schema + u".journal_mode"}, u"journal_mode"), u"wal")
-        << Utf16ToUtf8(schema);
-    EXPECT_EQ(Single({u"pragma " + schema + u".synchronous"}, u"synchronous"), u"1")
-        << Utf16ToUtf8(schema);
+  // Attached outside and inside a transaction, where journal settings cannot change.
+  for (const bool in_transaction : {true, false}) {
+    SCOPED_TRACE(in_transaction ? "attached in a transaction" : "attached on its own");
+    Connection connection;
+    connection.Settings = GetParam().settings(AppFile());
+    connection.Connect();
+    if (in_transaction) connection.StartTransaction();
+    Query create(connection);
+    create.SQL.Add(u"create table halvoret_afd.dbo.t" + ToU16(in_transaction) + u" (a text)");
+    create.ExecSQL();
+    if (in_transaction) connection.Commit();
+    for (const std::u16string schema : {u"main", u"halvoret_afd"}) {
+      for (const auto& [pragma, expected] :
+           {std::pair<std::u16string, std::u16string>{u"journal_mode", u"wal"},
+            {u"synchronous", u"1"}}) {
+        Query query(connection);
+        query.SQL.Add(u"pragma " + schema + u"." + pragma);
+        query.Open();
+        EXPECT_EQ(query.FieldByName(pragma).AsString(), expected)
+            << Utf16ToUtf8(schema) << " " << Utf16ToUtf8(pragma);
+      }
+    }
   }
 }
 

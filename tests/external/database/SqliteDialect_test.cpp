@@ -118,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
              u"select * from (select top 1 a from t) x",
              {}},
         Case{u"insert into t (a) select top from u", u"insert into t (a) select top from u", {}},
-        Case{u"exec @r = sp 1", u"exec @r = sp 1", {}}));
+        Case{u"exec @r = sp 1", u"exec @r = sp 1", {}},
+        // Bracketed names, as SQL Server needs them for names that start with a digit.
+        Case{u"select count(*) from [2024afd].dbo.[tbafd_123] join afd.[dbo].[x]]y] on 1",
+             u"select count(*) from [2024afd].[tbafd_123] join afd.[x]]y] on 1",
+             {u"2024afd", u"afd"}},
+        Case{u"update [a]]b].dbo.t set c = 1", u"update [a]]b].t set c = 1", {u"a]b"}}));
 
 TEST(DialectFiles, AttachedDatabasesLiveBesideTheMainOne) {
   EXPECT_EQ(AttachedDatabaseFile(u"/w/demo/aplicacao.db", u"afd"), u"/w/demo/afd.db");

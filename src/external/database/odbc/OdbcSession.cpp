@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -6,8 +7,11 @@
 
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/FileLock.h"
+#include "external/database/ServerLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
+#include "external/database/StatementCache.h"
 #include "external/database/odbc/OdbcApi.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
@@ -19,6 +23,10 @@ namespace {
 using odbc::Check;
 using odbc::Handle;
 using odbc::Wide;
+
+// Per clock the system runs a handful of texts (its AFD table name differs),
+// so this holds the working set of a pass over a fleet of a few dozen clocks.
+constexpr size_t kCachedStatements = 64;
 
 // Text longer than this goes to SQL Server as nvarchar(max).
 constexpr size_t kLongestShortText = 4000;
@@ -110,6 +118,42 @@ ResultSet ReadRows(const Handle& statement, SQLSMALLINT columns) {
   return result;
 }
 
+// A batch or procedure may yield several results; an error raised after the
+// first one only shows while stepping through them, so all are read.
+ResultSet ReadResults(const Handle& statement) {
+  ResultSet result;
+  bool have_rows = false;
+  for (;;) {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
+    if (columns > 0 && !have_rows) {
+      result = ReadRows(statement, columns);
+      have_rows = true;
+    }
+    const SQLRETURN more = SQLMoreResults(statement.get());
+    if (more == SQL_NO_DATA) break;
+    Check(more, statement, "SQLMoreResults");
+  }
+  return result;
+}
+
+// Leaves a kept statement ready for its next execution whatever happens
+// while it runs: cursor closed (pending results dropped), values unbound,
+// since their buffers die with the execution.
+class CloseOnExit {
+ public:
+  explicit CloseOnExit(const Handle& statement) : statement_(statement) {}
+  ~CloseOnExit() {
+    SQLFreeStmt(statement_.get(), SQL_CLOSE);
+    SQLFreeStmt(statement_.get(), SQL_RESET_PARAMS);
+  }
+  CloseOnExit(const CloseOnExit&) = delete;
+  CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+ private:
+  const Handle& statement_;
+};
+
 // Parameter buffers must outlive the execution; integers are copied into the
 // narrowest C type that holds them, since not every driver converts 64-bit ones.
 struct BoundParameters {
@@ -161,6 +205,27 @@ std::u16string InfoText(const Handle& connection, SQLUSMALLINT what) {
   return std::u16string(reinterpret_cast<const char16_t*>(buffer), chars);
 }
 
+// The text of a result value, for a message.
+std::u16string TextOf(const Value& value) {
+  if (const auto* text = std::get_if<std::u16string>(&value)) return *text;
+  if (const auto* number = std::get_if<std::int64_t>(&value)) return ToU16(*number);
+  return u"null";
+}
+
+class ServerLock final : public Lock {
+ public:
+  using Unlock = std::function<void(const std::u16string&)>;
+  ServerLock(std::weak_ptr<Unlock> unlock, std::u16string resource)
+      : unlock_(std::move(unlock)), resource_(std::move(resource)) {}
+  ~ServerLock() override {
+    if (const auto unlock = unlock_.lock()) (*unlock)(resource_);
+  }
+
+ private:
+  std::weak_ptr<Unlock> unlock_;
+  std::u16string resource_;
+};
+
 class OdbcSession final : public Session {
  public:
   explicit OdbcSession(const ConnectionSettings& settings)
@@ -184,10 +249,7 @@ class OdbcSession final : public Session {
                             SQL_DRIVER_NOPROMPT),
           *connection_, "SQLDriverConnectW");
     link_.emplace(connection_->get());
-    Check(
-        SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0),
-        *connection_, "SQLSetConnectAttr");
+    SetAutocommit(SQL_AUTOCOMMIT_ON);
     dbms_name_ = InfoText(*connection_, SQL_DBMS_NAME);
     dbms_version_ = InfoText(*connection_, SQL_DBMS_VER);
     // A driver over SQLite files gets the same adaptation of the system's SQL
@@ -196,18 +258,86 @@ class OdbcSession final : public Session {
     if (sqlite_) ApplyJournalPragmas(u"main");
   }
 
+  // Each text is prepared once per connection and kept; an execution binds
+  // its values to the kept statement.
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
-    if (!sqlite_) return Run(sql, params);
-    const SqliteStatement adapted = AdaptToSqlite(sql);
-    Attach(adapted.databases);
-    return Run(adapted.sql, params);
+    std::unique_ptr<Handle>* cached = cache_.Find(sql);
+    if (!cached) cached = &cache_.Add(sql, Prepare(sql));
+    Handle& statement = **cached;
+    try {
+      CloseOnExit close(statement);
+      BoundParameters bound;
+      Bind(statement, params, bound);
+      const SQLRETURN rc = SQLExecute(statement.get());
+      if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecute");
+      return ReadResults(statement);
+    } catch (const DatabaseError&) {
+      // Prepared afresh next time: a server may drop a prepared statement
+      // with the error (a table that did not exist yet when it was prepared).
+      cache_.Remove(sql);
+      throw;
+    }
+  }
+
+  // The driver opens the transaction with the next statement once autocommit
+  // is off. A statement that fails inside it does not end it: SQL Server
+  // without XACT_ABORT undoes that statement only, as SQLite does.
+  void StartTransaction() override {
+    if (in_transaction_) throw DatabaseError("a transaction is already open");
+    SetAutocommit(SQL_AUTOCOMMIT_OFF);
+    in_transaction_ = true;
+  }
+
+  // SQL Server refuses to commit a transaction that an error has doomed; the
+  // caller learns it here and rolls back.
+  void Commit() override {
+    if (!in_transaction_) throw DatabaseError("no transaction is open");
+    Check(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT), *connection_, "SQLEndTran");
+    in_transaction_ = false;
+    SetAutocommit(SQL_AUTOCOMMIT_ON);
+    SettleJournals();
+  }
+
+  void Rollback() noexcept override {
+    if (!in_transaction_) return;
+    // Failures are ignored: the error that led here is the one the caller
+    // reports, and a connection whose rollback failed has lost its
+    // transaction on the server anyway.
+    SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
+    in_transaction_ = false;
+    SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    SettleJournals();
+  }
+
+  bool InTransaction() const override { return in_transaction_; }
+
+  std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                std::u16string_view recurso) override {
+    if (sqlite_) return TryFileLock(LockFileBeside(MainFile(), banco_afd, recurso));
+    std::u16string resource = ServerLockResource(banco_afd, recurso);
+    const ResultSet result = Run(ServerLockStatement(), {resource});
+    const Value* code =
+        result.rows.empty() || result.rows[0].empty() ? nullptr : &result.rows[0][0];
+    if (code && std::holds_alternative<std::int64_t>(*code)) {
+      const std::int64_t value = std::get<std::int64_t>(*code);
+      if (value == -1) return nullptr;
+      if (value >= 0) return std::make_unique<ServerLock>(unlock_, std::move(resource));
+    }
+    throw DatabaseError("sp_getapplock não concedeu nem recusou a trava " + Utf16ToUtf8(resource) +
+                        " (resultado " +
+                        (code ? Utf16ToUtf8(TextOf(*code)) : std::string("ausente")) + ")");
   }
 
   std::u16string DbmsDescription() override {
     return dbms_version_.empty() ? dbms_name_ : dbms_name_ + u" " + dbms_version_;
   }
 
+  // A driver refuses to disconnect while a transaction is open: end it first.
+  ~OdbcSession() override { Rollback(); }
+
  private:
+  // Runs a statement of our own once, without keeping it.
   ResultSet Run(const std::u16string& sql, const std::vector<Value>& params) {
     Handle statement(SQL_HANDLE_STMT, connection_->get());
     BoundParameters bound;
@@ -215,23 +345,28 @@ class OdbcSession final : public Session {
     const SQLRETURN rc =
         SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
     if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirectW");
+    return ReadResults(statement);
+  }
 
-    // A batch or procedure may yield several results; an error raised after
-    // the first one only shows while stepping through them, so all are read.
-    ResultSet result;
-    bool have_rows = false;
-    for (;;) {
-      SQLSMALLINT columns = 0;
-      Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
-      if (columns > 0 && !have_rows) {
-        result = ReadRows(statement, columns);
-        have_rows = true;
-      }
-      const SQLRETURN more = SQLMoreResults(statement.get());
-      if (more == SQL_NO_DATA) break;
-      Check(more, statement, "SQLMoreResults");
+  // The system's statement prepared for this DBMS: adapted, and its databases
+  // attached, when the DBMS is SQLite.
+  std::unique_ptr<Handle> Prepare(const std::u16string& sql) {
+    std::u16string text = sql;
+    if (sqlite_) {
+      SqliteStatement adapted = AdaptToSqlite(sql);
+      Attach(adapted.databases);
+      text = std::move(adapted.sql);
     }
-    return result;
+    auto statement = std::make_unique<Handle>(SQL_HANDLE_STMT, connection_->get());
+    Check(SQLPrepareW(statement->get(), Wide(text), static_cast<SQLINTEGER>(text.size())),
+          *statement, "SQLPrepareW");
+    return statement;
+  }
+
+  void SetAutocommit(SQLULEN mode) {
+    Check(SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(mode), 0),
+          *connection_, "SQLSetConnectAttr");
   }
 
   // Disconnects before the connection handle is freed (members go in reverse
@@ -253,12 +388,32 @@ class OdbcSession final : public Session {
       try {
         Run(AttachStatement(file, name), {});
         attached = true;
-        ApplyJournalPragmas(name);  // a file that is no database fails here
+        // A file that is no database fails here, at its first read.
+        if (in_transaction_) {
+          Run(ProbeStatement(name), {});
+        } else {
+          ApplyJournalPragmas(name);
+        }
       } catch (const DatabaseError& error) {
         if (attached) DetachQuietly(name);
         throw DatabaseError(AttachFailureMessage(name, file, error.what()));
       }
-      attached_.Add(name);
+      if (in_transaction_) {
+        attached_.AddAwaitingJournal(name);
+      } else {
+        attached_.Add(name);
+      }
+    }
+  }
+
+  // The journal settings of databases attached inside the transaction that
+  // just ended. One that fails keeps SQLite's own journal, which is as safe.
+  void SettleJournals() noexcept {
+    for (const auto& name : attached_.TakeAwaitingJournal()) {
+      try {
+        ApplyJournalPragmas(name);
+      } catch (const DatabaseError&) {
+      }
     }
   }
 
@@ -292,11 +447,26 @@ class OdbcSession final : public Session {
   Handle environment_;
   std::unique_ptr<Handle> connection_;
   std::optional<Link> link_;
+  // After link_: kept statements are freed before the connection closes.
+  StatementCache<std::unique_ptr<Handle>> cache_{kCachedStatements};
   std::u16string dbms_name_;
   std::u16string dbms_version_;
   bool sqlite_ = false;
+  bool in_transaction_ = false;
   AttachedDatabases attached_;
   std::optional<std::u16string> main_file_;
+  // Releases a server lock while this session lives (declared last, so it
+  // goes first); a lock that outlives the session was released by the server
+  // when the session ended.
+  std::shared_ptr<std::function<void(const std::u16string&)>> unlock_ =
+      std::make_shared<std::function<void(const std::u16string&)>>(
+          [this](const std::u16string& resource) {
+            try {
+              Run(ServerUnlockStatement(), {resource});
+            } catch (const DatabaseError&) {
+              // The server releases it with the session at the latest.
+            }
+          });
 };
 
 }  // namespace

@@ -4,16 +4,16 @@
 
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
+#include "external/database/FileLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteDialect.h"
+#include "external/database/StatementCache.h"
 #include "external/database/sqlite/SqliteHandles.h"
-#include "external/database/sqlite/StatementCache.h"
 
 namespace quelvar::db {
 namespace {
 
 using sqlite::DatabaseHandle;
-using sqlite::StatementCache;
 using sqlite::StatementHandle;
 using sqlite::ThrowLastError;
 
@@ -64,15 +64,50 @@ class SqliteSession final : public Session {
   }
 
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
-    sqlite3_stmt* statement = cache_.Find(sql);
-    if (!statement) {
+    StatementHandle* cached = cache_.Find(sql);
+    if (!cached) {
       StatementHandle prepared = Prepare(sql);
       if (!prepared) return {};  // nothing but blanks and comments
-      statement = cache_.Add(sql, std::move(prepared));
+      cached = &cache_.Add(sql, std::move(prepared));
     }
+    sqlite3_stmt* statement = cached->get();
     ResetOnExit reset(statement);
     Bind(statement, params);
     return Run(statement);
+  }
+
+  // Immediate: the write lock is taken now, where the busy timeout waits for
+  // another connection's transaction, instead of at the first write, where an
+  // upgrade from a read snapshot could fail at once.
+  void StartTransaction() override {
+    if (InTransaction()) throw DatabaseError("a transaction is already open");
+    RunOnce(u"begin immediate");
+  }
+
+  // A failing COMMIT (busy, a deferred constraint) leaves the transaction
+  // open; one that the engine rolled back on its own (disk full, I/O error)
+  // fails here too, since there is nothing left to commit.
+  void Commit() override {
+    RunOnce(u"commit");
+    SettleJournals();
+  }
+
+  void Rollback() noexcept override {
+    if (!InTransaction()) return;
+    try {
+      RunOnce(u"rollback");
+    } catch (const DatabaseError&) {
+      // The error that led here is the one the caller reports.
+    }
+    SettleJournals();
+  }
+
+  bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+  std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
+                                std::u16string_view recurso) override {
+    return TryFileLock(
+        LockFileBeside(U16(sqlite3_db_filename(db_.get(), "main")), banco_afd, recurso));
   }
 
   std::u16string DbmsDescription() override { return u"SQLite " + U16(sqlite3_libversion()); }
@@ -116,12 +151,31 @@ class SqliteSession final : public Session {
         RunOnce(AttachStatement(file, name));
         attached = true;
         // A file that is no database fails here, at its first read.
-        ApplyJournalPragmas(name);
+        if (InTransaction()) {
+          RunOnce(ProbeStatement(name));
+        } else {
+          ApplyJournalPragmas(name);
+        }
       } catch (const DatabaseError& error) {
         if (attached) DetachQuietly(name);
         throw DatabaseError(AttachFailureMessage(name, file, error.what()));
       }
-      attached_.Add(name);
+      if (InTransaction()) {
+        attached_.AddAwaitingJournal(name);
+      } else {
+        attached_.Add(name);
+      }
+    }
+  }
+
+  // The journal settings of databases attached inside the transaction that
+  // just ended. One that fails keeps SQLite's own journal, which is as safe.
+  void SettleJournals() noexcept {
+    for (const auto& name : attached_.TakeAwaitingJournal()) {
+      try {
+        ApplyJournalPragmas(name);
+      } catch (const DatabaseError&) {
+      }
     }
   }
 
@@ -192,7 +246,7 @@ class SqliteSession final : public Session {
   // Declared before the cache: statements are finalized before the connection closes.
   DatabaseHandle db_;
   AttachedDatabases attached_;
-  StatementCache cache_{kCachedStatements};
+  StatementCache<StatementHandle> cache_{kCachedStatements};
 };
 
 }  // namespace

@@ -201,5 +201,51 @@ TEST_F(SqlServerTest, ErrorRaisedAfterARowCountInAProcedureIsReported) {
   }
 }
 
+TEST_F(SqlServerTest, ApplicationLockExcludesOtherSessionsAndGoesWithItsOwner) {
+  connection_.Connect();
+  Connection other;
+  other.Settings = connection_.Settings;
+  other.Connect();
+  auto held = connection_.TryLock(u"quelvar_teste", u"tbafd_1");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(other.TryLock(u"quelvar_teste", u"tbafd_1"), nullptr);
+  EXPECT_NE(other.TryLock(u"quelvar_teste", u"tbafd_2"), nullptr);
+  held.reset();
+  auto taken = other.TryLock(u"quelvar_teste", u"tbafd_1");
+  ASSERT_NE(taken, nullptr);
+  // The server releases a session's locks when the session ends, also for a
+  // lock object that outlives its connection.
+  other.Disconnect();
+  EXPECT_NE(connection_.TryLock(u"quelvar_teste", u"tbafd_1"), nullptr);
+  taken.reset();
+}
+
+// With XACT_ABORT any error dooms the transaction: whether the commit then
+// fails (and the caller rolls back) or finds nothing left, nothing is stored.
+TEST_F(SqlServerTest, ADoomedTransactionStoresNothing) {
+  connection_.Connect();
+  Query setup(connection_);
+  setup.SQL.Add(u"create table #t (n int primary key)");
+  setup.ExecSQL();
+  Query on(connection_);
+  on.SQL.Add(u"set xact_abort on");
+  on.ExecSQL();
+  connection_.StartTransaction();
+  Query insert(connection_);
+  insert.SQL.Add(u"insert into #t values (1)");
+  insert.ExecSQL();
+  EXPECT_THROW(insert.ExecSQL(), DatabaseError);
+  try {
+    connection_.Commit();
+  } catch (const DatabaseError&) {
+    connection_.Rollback();
+  }
+  EXPECT_FALSE(connection_.Current().InTransaction());
+  Query count(connection_);
+  count.SQL.Add(u"select count(*) as n from #t");
+  count.Open();
+  EXPECT_EQ(count.FieldByName(u"n").AsInteger(), 0);
+}
+
 }  // namespace
 }  // namespace quelvar::db

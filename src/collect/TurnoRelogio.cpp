@@ -1,0 +1,59 @@
+#include "collect/TurnoRelogio.h"
+
+#include "collect/ImportaAfd.h"
+#include "collect/InstrucoesAfd.h"
+#include "external/database/Query.h"
+
+namespace quelvar::collect {
+
+TurnoRelogio::TurnoRelogio(ClockRow row, const ContextoPassagem& contexto, db::Connection& conexao,
+                           ui::Application& app, JanelasRelogio& janelas, TurnoAoVivo* ao_vivo)
+    : row_(std::move(row)),
+      contexto_(contexto),
+      conexao_(conexao),
+      app_(app),
+      janelas_(janelas),
+      ao_vivo_(ao_vivo) {
+  resultado_.idrep = row_.idrep;
+  resultado_.descricao = row_.descricao;
+}
+
+void TurnoRelogio::Gravalog(std::u16string_view Entrada) {
+  // Never fails: a line that cannot be kept is not worth stopping the turn.
+  try {
+    linhas_.push_back({app_.Time().Now(), std::u16string(Entrada)});
+    if (ao_vivo_) ao_vivo_->Linha(linhas_.back());
+  } catch (...) {
+  }
+}
+
+void TurnoRelogio::RegistraFalha(std::u16string_view texto) {
+  Gravalog(texto);
+  if (resultado_.falha.empty()) resultado_.falha = texto;
+}
+
+void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
+  db::Query qyExecSQL(conexao_);
+  for (const auto& linha : TextoAtualizaStatus()) qyExecSQL.SQL.Add(linha);
+  qyExecSQL.ParamText(u"pstatus", std::u16string(Status));
+  qyExecSQL.ParamText(u"pidrep", row_.idrep);
+  qyExecSQL.ExecSQL();
+}
+
+bool TurnoRelogio::ImportaAfd(std::u16string_view Linha) {
+  return collect::ImportaAfd(*this, Linha) != DestinoLinha::NaoGravada;
+}
+
+void TurnoRelogio::MostraStatus(std::u16string_view texto) {
+  if (ao_vivo_) ao_vivo_->Status(texto);
+}
+
+void TurnoRelogio::NsrIgnorado(std::int32_t /*nsr*/) {
+  ++resultado_.nsrs_ignorados;
+}
+
+std::unique_ptr<clock::TfQuelVar> TurnoRelogio::NovaJanelaRelogio() {
+  return janelas_.NovaJanelaRelogio(*this, app_);
+}
+
+}  // namespace quelvar::collect

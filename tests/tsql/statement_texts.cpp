@@ -1,0 +1,75 @@
+// Writes, as JSON, every statement text the product can send to SQL Server,
+// taken from the code that builds it, as it reaches the server (named
+// parameters already turned into markers). tsql_check.py parses them.
+//
+// A new builder is one more Add line below.
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Utf.h"
+#include "external/database/NamedParameters.h"
+#include "external/database/Query.h"
+#include "external/database/ServerLock.h"
+#include "host/CatalogueProbes.h"
+#include "host/ListaRelogios.h"
+#include "staff/Instrucoes.h"
+
+namespace {
+
+using namespace quelvar;
+
+// Names as a real installation may have them: a database and a clock id that
+// start with digits. The employee statements still write names unbracketed,
+// which holds only for a database name that starts with a letter.
+constexpr std::u16string_view kBancoAfd = u"2024afd";
+constexpr std::u16string_view kBancoAfdComLetra = u"halvoret_afd";
+constexpr std::u16string_view kIdrep = u"00014003750012345";
+constexpr std::u16string_view kSqlServer = u"Microsoft SQL Server 16.00.4135";
+
+class Texts {
+ public:
+  void Add(std::string name, const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? u"\r\n" : u"") + lines[i];
+    Add(std::move(name), text);
+  }
+  void Add(std::string name, const std::u16string& text) {
+    out_.push_back({{"name", std::move(name)}, {"sql", Utf16ToUtf8(db::ToPositional(text).sql)}});
+  }
+  const nlohmann::json& Json() const { return out_; }
+
+ private:
+  nlohmann::json out_ = nlohmann::json::array();
+};
+
+std::u16string ClockList() {
+  db::Connection unused;
+  db::Query query(unused);
+  host::EscreveListaRelogios(query);
+  return query.StatementText();
+}
+
+}  // namespace
+
+int main() {
+  Texts texts;
+  texts.Add("host/ListaRelogios", ClockList());
+  texts.Add("staff/TextoFilaEnvio", staff::TextoFilaEnvio(kBancoAfdComLetra, kIdrep));
+  texts.Add("staff/TextoDadosColaborador", staff::TextoDadosColaborador());
+  texts.Add("staff/TextoHistoricoOperacao",
+            staff::TextoHistoricoOperacao(kBancoAfdComLetra, kIdrep));
+  texts.Add("staff/TextoInsereColabRep", staff::TextoInsereColabRep());
+  texts.Add("staff/TextoExcluiColabRep", staff::TextoExcluiColabRep());
+  texts.Add("staff/TextoConcluiEnvio", staff::TextoConcluiEnvio(kBancoAfdComLetra, kIdrep));
+  texts.Add("db/ServerLockStatement", db::ServerLockStatement());
+  texts.Add("db/ServerUnlockStatement", db::ServerUnlockStatement());
+  texts.Add("check/AfdTablesProbe", host::AfdTablesProbe(kSqlServer, kBancoAfd));
+  texts.Add("check/ImportProcedureProbe", host::ImportProcedureProbe(kSqlServer));
+  std::cout << texts.Json().dump(1) << '\n';
+  return 0;
+}
