@@ -23,9 +23,11 @@ test: build
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 
-# The Windows edition: cross-built with mingw-w64, tested under Wine.
+# The Windows edition: cross-built with mingw-w64, tested under Wine; the
+# 64-bit build is only built, so that it keeps compiling.
 windows:
 	@JOBS=$(JOBS) ./scripts/windows-test.sh i686
+	@JOBS=$(JOBS) ./scripts/windows-test.sh x86_64 --build-only
 
 # A fresh demo workspace on every run, then one pass with the activity log on
 # the console.
