@@ -29,6 +29,9 @@ void TfmMain::ExecutaPassagem() {
   // The timer stays off for the whole pass, so passes never overlap and the
   // next one counts from the end of this one.
   Timer1.SetEnabled(false);
+  for (const auto& linha : retencao_log_.Run(app_.Time().Now(), ReadDiasLog(ArquivoIni))) {
+    Gravalog(linha);
+  }
   try {
     SincronizaRelogios();
   } catch (const std::exception& e) {
