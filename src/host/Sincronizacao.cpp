@@ -147,7 +147,8 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
     for (size_t i : pool.EmAndamento()) {
       status += (status.empty() ? u"Verificando: " : u", ") + relogios[i].idrep;
     }
-    Panel1.Set(status);
+    // Only a change is shown: a console prints every caption it is given.
+    if (status != Panel1.Get()) Panel1.Set(status);
     app_.ProcessMessages();
   };
   tarefas.parar = [] { return ui::StopRequested(); };
