@@ -159,7 +159,8 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
         IniciaTurnoNoRelatorio(relogios[i].idrep);
       }
     }
-    Panel1.Set(status);
+    // Only a change is shown: a console prints every caption it is given.
+    if (status != Panel1.Get()) Panel1.Set(status);
     app_.ProcessMessages();
   };
   tarefas.parar = [] { return ui::StopRequested(); };
