@@ -1,6 +1,9 @@
 // What a pass over the demo reports beyond its log: the exit status, the
 // summary line, the health table, `quelvar status` and the alert command.
 #include <gtest/gtest.h>
+
+// The executable runs as a child process: Linux only.
+#ifndef _WIN32
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -104,3 +107,5 @@ TEST(SaudePassagem, DemoPassExitsTwoAndHealthStatusAndAlertsAgree) {
 
 }  // namespace
 }  // namespace quelvar::testing
+
+#endif  // _WIN32

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -31,7 +33,12 @@ std::vector<std::string> Passagem(const std::filesystem::path& pasta) {
                               "\" > \"" + saida.string() + "\" 2>&1";
   // The demo's clocks 12347 and 12348 fail by design: the pass ends, exit 2.
   const int estado = std::system(comando.c_str());
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2) << comando;
+#ifdef _WIN32
+  const int codigo = estado;
+#else
+  const int codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+#endif
+  EXPECT_EQ(codigo, 2) << comando;
   std::ifstream arquivo(saida);
   std::vector<std::string> linhas;
   for (std::string linha; std::getline(arquivo, linha);) {
