@@ -1,10 +1,14 @@
 #include "ConsoleRun.h"
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 #include "common/Utf.h"
+#include "health/AlertRunner.h"
 #include "host/PaginaSituacao.h"
+#include "host/Settings.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/ConsoleFrontEnd.h"
@@ -46,11 +50,27 @@ int RunConsole(const ConsoleRunOptions& options) {
   // Before the first pass, so the page is there while it runs.
   host::PaginaSituacao pagina(options.settings_folder);
   for (const auto& linha : pagina.Inicia()) fmMain.Gravalog(linha);
+  // Read once, like the page: a changed command takes effect at the next start.
+  std::unique_ptr<health::AlertRunner> alertas;
+  const std::u16string comando_alerta =
+      host::ReadComandoAlerta(host::SettingsFile(options.settings_folder));
+  if (!comando_alerta.empty()) {
+    alertas = std::make_unique<health::AlertRunner>(Utf16ToUtf8(comando_alerta));
+  }
+  fmMain.UsaSituacao(pagina.Ativa() ? &pagina.Board() : nullptr, alertas.get());
   if (options.once) {
     fmMain.ExecutaPassagem();
+    if (alertas) {
+      // The pass's alerts are logged before the run ends; each command is
+      // ended after its own limit, so this wait is bounded too.
+      alertas->WaitIdle(std::chrono::seconds(35));
+      fmMain.GravaAlertas();
+    }
     switch (fmMain.UltimaPassagem()) {
       case host::ResultadoPassagem::kSincronizado:
-        return 0;
+        // Every clock was visited; one that failed is the administrator's
+        // business, as the summary line says.
+        return fmMain.AlgumRelogioFalhou() ? 2 : 0;
       case host::ResultadoPassagem::kInterrompida:
         // Ended between two records: what is stored is whole, and the next
         // run resumes after it.
@@ -61,6 +81,7 @@ int RunConsole(const ConsoleRunOptions& options) {
   }
   loop.Add(fmMain.Timer1);
   loop.Run([] { return ui::StopRequested(); });
+  fmMain.UsaSituacao(nullptr, nullptr);
   return 0;
 }
 

@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
                  "Folder of SISTEMA.INI and the log files (default: the executable's folder)");
   app::ConsoleRunOptions options;
   app.add_flag("--once", options.once,
-               "Run one pass at once and exit: 0 when it ended with \"Tudo sincronizado\", 1 "
-               "when the database connection failed or the pass was interrupted by an error");
+               "Run one pass at once and exit: 0 when it ended with \"Tudo sincronizado\" "
+               "and no clock failed, 2 when it ended so but a clock failed, 1 when the "
+               "database connection failed or the pass was interrupted by an error, "
+               "128 + the signal when SIGINT or SIGTERM stopped it");
   app.add_flag("--status", options.show_status, "Also print each change of the status line");
 #ifdef _WIN32
   bool console = false;

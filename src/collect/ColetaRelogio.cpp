@@ -30,6 +30,15 @@ bool Geracao671(std::u16string_view versao_firmware) {
   return !digitos.empty() && digitos.front() > u'4';
 }
 
+// What the collection stored, for the line after "Coleta realizada!".
+std::u16string ResumoColeta(const ResultadoTurno& resultado) {
+  if (resultado.registros_gravados == 0) return u"Nenhum registro novo";
+  std::u16string texto = ToU16(resultado.registros_gravados) + u" registro(s) gravado(s), NSR " +
+                         ToU16(resultado.primeiro_nsr);
+  if (resultado.maior_nsr != resultado.primeiro_nsr) texto += u" a " + ToU16(resultado.maior_nsr);
+  return texto;
+}
+
 // The next NSR to ask for: one after the highest stored. The table is created
 // when the query fails, whatever the reason: on a first collection it is
 // simply not there yet.
@@ -91,6 +100,7 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
                        proximo, clock::kTempoEspera)) {
     turno.Resultado().coleta_concluida = true;
     turno.Gravalog(u"Coleta realizada!");
+    turno.Gravalog(ResumoColeta(turno.Resultado()));
     turno.AtualizaStatus(u"");
   } else {
     turno.RegistraFalha(u"Falha ao coletar: " + janela.Resultado);

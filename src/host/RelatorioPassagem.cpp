@@ -59,7 +59,9 @@ std::vector<std::u16string> RelatorioPassagem::TerminaTurno(health::HealthStore&
   ++snapshot_.passagem.concluidos;
   health::ClockStatus* relogio = Relogio(turno.idrep);
   if (relogio) relogio->etapa = health::TurnStage::kConcluido;
-  if (!turno.atendido) {
+  // A clock held by another instance is that instance's turn; one this
+  // instance could not even reserve (its database failed) is a failure here.
+  if (!turno.atendido && !turno.Falhou()) {
     Publica();
     return linhas;
   }
@@ -71,6 +73,11 @@ std::vector<std::u16string> RelatorioPassagem::TerminaTurno(health::HealthStore&
     ++falharam_;
     nomes_falhas_ += (nomes_falhas_.empty() ? u"" : u", ") + turno.idrep + u" - " + turno.descricao;
     if (relogio) relogio->etapa = health::TurnStage::kFalhou;
+  }
+  // No exchange with the clock took place: its health stays as it was.
+  if (!turno.atendido) {
+    Publica();
+    return linhas;
   }
   try {
     const auto antes = store.Le(turno.idrep);

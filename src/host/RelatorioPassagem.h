@@ -29,9 +29,10 @@ class RelatorioPassagem {
   void IniciaPassagem(std::vector<health::ClockStatus> relogios,
                       std::chrono::system_clock::time_point inicio);
   void IniciaTurno(const std::u16string& idrep);
-  // Records the turn (a turn not served, its clock held by another instance,
-  // is counted but not recorded) and returns the lines to log: a failure to
-  // record, which never ends the pass.
+  // Records the turn and returns the lines to log: a failure to record, which
+  // never ends the pass. A turn that never reached its clock is not recorded:
+  // held by another instance it is left out of the summary too; failed (the
+  // clock could not be reserved) it counts as a failure.
   std::vector<std::u16string> TerminaTurno(health::HealthStore& store,
                                            const collect::ResultadoTurno& turno,
                                            const health::LedgerCounts& ledger);

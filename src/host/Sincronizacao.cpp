@@ -41,6 +41,9 @@ void TfmMain::ExecutaPassagem() {
     ultima_passagem_ = ResultadoPassagem::kExcecao;
     Gravalog(u"EXCEÇÃO: erro desconhecido");
   }
+  // A pass an exception ended still leaves the page's "in progress"; its
+  // summary would count only part of the clocks, so it is not logged.
+  EncerraRelatorio();
   Timer1.SetEnabled(true);
   Timer1.Tag = 0;
 }
@@ -66,6 +69,7 @@ void TfmMain::SincronizaRelogios() {
   for (; !qyRelogios.Eof(); qyRelogios.Next()) relogios.push_back(LeRelogio(qyRelogios));
   qyRelogios.Close();
 
+  IniciaRelatorio(relogios);
   const collect::ContextoPassagem contexto{banco_afd_, vl_cpf_, this};
   const std::int32_t simultaneos = ReadRelogiosSimultaneos(ArquivoIni);
   if (simultaneos <= 1) {
@@ -75,6 +79,9 @@ void TfmMain::SincronizaRelogios() {
   }
   conexao_.Disconnect();
 
+  const std::u16string resumo = EncerraRelatorio();
+  // A pass with no active clock has nothing to sum up.
+  if (!relogios.empty()) Gravalog(resumo);
   if (ui::StopRequested()) {
     ultima_passagem_ = ResultadoPassagem::kInterrompida;
     Gravalog(u"Passagem interrompida: parada solicitada");
@@ -91,11 +98,10 @@ void TfmMain::AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
   for (const collect::ClockRow& row : relogios) {
     if (ui::StopRequested()) break;
     collect::TurnoRelogio turno(row, contexto, conexao_, app_, *this, this);
+    IniciaTurnoNoRelatorio(row.idrep);
     AtendeRelogio(turno);
-    resultados_.push_back(turno.Resultado());
-    // To the view only: the file keeps the lines of the clocks without gaps.
-    Memo1.Add(u"");
-    Memo1.Add(u"");
+    // Its lines are logged already, as they came.
+    RegistraTurno(turno.Resultado());
   }
 }
 
@@ -145,10 +151,16 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
     EncerraTurno(*turnos[i]);
     turnos[i].reset();
   };
+  // Which clocks the page already shows as being served.
+  std::vector<bool> no_relatorio(relogios.size(), false);
   tarefas.enquanto_espera = [&] {
     std::u16string status;
     for (size_t i : pool.EmAndamento()) {
       status += (status.empty() ? u"Verificando: " : u", ") + relogios[i].idrep;
+      if (!no_relatorio[i]) {
+        no_relatorio[i] = true;
+        IniciaTurnoNoRelatorio(relogios[i].idrep);
+      }
     }
     // Only a change is shown: a console prints every caption it is given.
     if (status != Panel1.Get()) Panel1.Set(status);
@@ -162,9 +174,7 @@ void TfmMain::EncerraTurno(const collect::TurnoRelogio& turno) {
   // The turn's lines as one block, each with the moment it was written, so
   // the log reads as if the clocks had been served one after another.
   for (const collect::LinhaTurno& linha : turno.Linhas()) GravaLinha(linha.quando, linha.texto);
-  resultados_.push_back(turno.Resultado());
-  Memo1.Add(u"");
-  Memo1.Add(u"");
+  RegistraTurno(turno.Resultado());
 }
 
 void TfmMain::PreparaListaRelogios() {

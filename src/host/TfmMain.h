@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,11 @@
 #include "external/database/Query.h"
 #include "external/sdk/RepSdk.h"
 #include "host/LogRetention.h"
+#include "health/AlertRunner.h"
+#include "health/HealthStore.h"
+#include "health/StatusBoard.h"
 #include "host/ProfileFile.h"
+#include "host/RelatorioPassagem.h"
 #include "ui/Application.h"
 #include "ui/TextList.h"
 #include "ui/Timer.h"
@@ -76,6 +81,16 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   void RegistraInicio(std::u16string_view versao,
                       std::chrono::system_clock::time_point primeira_passagem);
 
+  // Whether a clock's turn in the last pass failed; a clock left to another
+  // instance that held it is not a failure.
+  bool AlgumRelogioFalhou() const;
+
+  // Where the passes report beyond the log: the status page's board and the
+  // alert command; either may be null. Both outlive the window.
+  void UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas);
+  // Logs what the alert commands came to since the last call.
+  void GravaAlertas();
+
   const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
   bool ModoDebug() const { return modo_debug_; }
 
@@ -100,6 +115,13 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   void AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
                         const collect::ContextoPassagem& contexto, size_t simultaneos);
   void EncerraTurno(const collect::TurnoRelogio& turno);
+  // Every turn of both paths ends here, on the main thread, once its lines
+  // are logged: its outcome kept, its health recorded, its alerts decided.
+  void RegistraTurno(const collect::ResultadoTurno& resultado);
+  void IniciaRelatorio(const std::vector<collect::ClockRow>& relogios);
+  void IniciaTurnoNoRelatorio(const std::u16string& idrep);
+  // Ends the pass's report; returns its summary line (empty without one).
+  std::u16string EncerraRelatorio();
   void GravaLinha(std::chrono::system_clock::time_point quando, std::u16string_view Entrada);
   void EscreveArquivoLog(std::chrono::system_clock::time_point quando,
                          std::u16string_view Entrada) noexcept;
@@ -119,6 +141,12 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   LogRetention retencao_log_{pasta_aplicacao_};
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
   std::vector<collect::ResultadoTurno> resultados_;
+  health::StatusBoard* board_ = nullptr;
+  health::AlertRunner* alertas_ = nullptr;
+  // Alive for one pass only; the store is absent when the AFD database's name
+  // is unfit for a statement (the turns fail on it anyway).
+  std::optional<RelatorioPassagem> relatorio_;
+  std::optional<health::HealthStore> saude_;
   const std::thread::id thread_principal_ = std::this_thread::get_id();
 
   // Created at the first pass from the settings and kept for the run, so the

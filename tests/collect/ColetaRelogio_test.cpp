@@ -47,7 +47,7 @@ TEST_F(ColetaRelogioTest, FirstCollectionCreatesTheTableAndASecondFetchesNothing
   Preenche(*relogio, 1, 5);
   ambiente.Passo();
   EXPECT_EQ(ambiente.log, (Linhas{u"Criando tabela " + kTabela, u"Verificando novos registros...",
-                                  u"Coleta realizada!"}));
+                                  u"Coleta realizada!", u"5 registro(s) gravado(s), NSR 1 a 5"}));
   EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
   EXPECT_EQ(ambiente.Importados(), Faixa(1, 5));
   EXPECT_TRUE(ambiente.Turno().Comunicando);
@@ -56,7 +56,7 @@ TEST_F(ColetaRelogioTest, FirstCollectionCreatesTheTableAndASecondFetchesNothing
   ambiente.log.clear();
   ambiente.Passo();
   EXPECT_EQ(ambiente.log, (Linhas{u"Último nsr coletado: 5", u"Verificando novos registros...",
-                                  u"Coleta realizada!"}));
+                                  u"Coleta realizada!", u"Nenhum registro novo"}));
   EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
   EXPECT_EQ(ambiente.Importados(), Faixa(1, 5));
   EXPECT_EQ(ambiente.janelas_criadas, 2);
@@ -149,7 +149,8 @@ TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
         ambiente.Relogio(u"00014003750012346", u"00014003750012346", u"4.11", u"10.0.0.2");
     if (proximo->LastNsr() == 0) Preenche(*proximo, 1, 2);
     ambiente.Passo();
-    EXPECT_EQ(ambiente.log.back(), u"Coleta realizada!");
+    ASSERT_GE(ambiente.log.size(), 2u);
+    EXPECT_EQ(ambiente.log[ambiente.log.size() - 2], u"Coleta realizada!");
   }
   EXPECT_EQ(ambiente.Gravados(u"00014003750012346"), Faixa(1, 2));
   EXPECT_TRUE(ambiente
@@ -217,7 +218,9 @@ TEST_F(ColetaRelogioTest, NextPassFetchesTheRecordThatWasNotStored) {
     a.log.clear();
     a.Passo();
     EXPECT_EQ(a.log.front(), u"Último nsr coletado: 2") << c.nome;
-    EXPECT_EQ(a.log.back(), u"Coleta realizada!") << c.nome;
+    // What the failed pass left behind is fetched now, counted with the rest.
+    EXPECT_EQ(a.log.back(), u"108 registro(s) gravado(s), NSR 3 a 110") << c.nome;
+    EXPECT_EQ(a.log[a.log.size() - 2], u"Coleta realizada!") << c.nome;
     EXPECT_EQ(a.Gravados(kRep), Faixa(1, 110)) << c.nome;
   }
 }

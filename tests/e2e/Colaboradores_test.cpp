@@ -56,7 +56,7 @@ TEST(Colaboradores, ANameWithTagsIsNotSentAndStaysPendingWhileTheOthersGo) {
         u"values ('12099999999', 'S', 'N', 'S', 'N', 'N')");
   }
 
-  const std::string saida = Passa(dir.Path());
+  const std::string saida = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(saida,
                      u" - Colaborador não enviado, fica pendente: PIS 12099999999 com '<' ou '>' "
                      u"em nome\n"))

@@ -66,7 +66,7 @@ TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
   ASSERT_EQ(recepcao.size(), 300u);
   ASSERT_EQ(portaria.size(), 200u);
 
-  const std::string primeira = Passa(dir.Path());
+  const std::string primeira = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(primeira, u"Criando tabela halvoret_afd.dbo.tbafd_" + kRecepcao));
   EXPECT_TRUE(Contem(primeira, u"Falha ao obter número do coletor: Timeout"));
   EXPECT_TRUE(Contem(primeira,
@@ -78,7 +78,7 @@ TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
   EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(recepcao));
   EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
 
-  const std::string segunda = Passa(dir.Path());
+  const std::string segunda = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 300"));
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 200"));
   EXPECT_FALSE(Contem(segunda, u"Criando tabela"));
@@ -152,7 +152,7 @@ TEST(Coleta, ProcessKilledMidCollectionLosesNothing) {
   ASSERT_LT(antes.size(), registros.size()) << "the pass ended before it was stopped";
   EXPECT_EQ(antes, Linhas(registros.begin(), registros.begin() + antes.size()));
 
-  const std::string segunda = Passa(dir.Path());
+  const std::string segunda = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: " + ToU16(antes.size())));
   EXPECT_EQ(bancos.Afd(kRecepcao), registros);
   EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(registros));
@@ -169,7 +169,7 @@ TEST(Coleta, SerialWithLineBreaksAndEscapesCannotForgeALogLine) {
     "numeroSerie": "X\r\n19:00:00,000 - Coleta realizada!\u001b[2J"}]})";
   testing::MakeWorkspace(dir.Path(), frota);
 
-  const std::string saida = Passa(dir.Path());
+  const std::string saida = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   std::string arquivo;
   for (const auto& entrada : std::filesystem::directory_iterator(dir.Path())) {
     if (entrada.path().filename().string().starts_with("log_"))

@@ -99,7 +99,8 @@ TEST(Executable, OnceOnTheDemoWorkspaceVisitsEveryActiveClockAndEndsSynchronised
   testing::ServeOneClockAtATime(dir.Path());
   const RunResult run = RunOnce(dir.Path());
 
-  EXPECT_EQ(run.status, 0);
+  // Every clock visited; the demo's 12347 and 12348 fail by design.
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(StartingWith(run.lines, "Verificando: "),
             (std::vector<std::string>{"Verificando: 00014003750012345 - Recepção",
                                       "Verificando: 00014003750012346 - Portaria",
@@ -256,7 +257,7 @@ TEST(Executable, StopDuringCollectionEndsBetweenRecordsAndTheNextPassResumes) {
                      std::regex_replace(testing::ReadText(dir.Path() / "SISTEMA.INI"),
                                         std::regex("lenta\\.json"), "rapida.json"));
   const RunResult resumed = RunOnce(dir.Path());
-  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(resumed.status, 2);  // the clocks missing from its fleet fail
   EXPECT_EQ(Sql(afd, stored), "400|000000001|000000400");
   const std::string all_punches = Sql(afd, punches);
   EXPECT_EQ(Sql(app, imported), all_punches + "|" + all_punches);

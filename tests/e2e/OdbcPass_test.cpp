@@ -86,7 +86,8 @@ void UseOdbc(const std::filesystem::path& folder) {
 }
 
 // Every row of every table of a database file, read with the embedded
-// backend; moments of time are masked, since two runs never share them.
+// backend; moments and lengths of time are masked, since two runs never
+// share them.
 std::map<std::string, std::multiset<std::string>> Rows(const std::filesystem::path& file) {
   db::Connection connection;
   connection.Settings.Protocol = u"sqlite";
@@ -109,15 +110,18 @@ std::map<std::string, std::multiset<std::string>> Rows(const std::filesystem::pa
         line += Utf16ToUtf8(result.columns[c]) + "=" +
                 (field.IsNull() ? "<null>" : Utf16ToUtf8(field.AsString())) + "|";
       }
-      set.insert(std::regex_replace(line, moment, "<moment>"));
+      set.insert(std::regex_replace(std::regex_replace(line, moment, "<moment>"),
+                                    std::regex(R"(duracaoms=\d+)"), "duracaoms=<ms>"));
     }
   }
   return rows;
 }
 
-// The log without its time stamps ("hh:nn:ss,zzz - ").
+// The log without its time stamps ("hh:nn:ss,zzz - ") and the pass's
+// duration in its summary line.
 std::string WithoutTimes(const std::string& log) {
-  return std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d,\d{3} - )"), "");
+  return std::regex_replace(std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d,\d{3} - )"), ""),
+                            std::regex(R"(duração \d+,\d s)"), "duração <s>");
 }
 
 // The pass's own lines: the run's first line names its own database.
@@ -144,8 +148,9 @@ TEST_F(OdbcPass, DemoPassLeavesTheSameRowsAsTheEmbeddedBackend) {
 
   const ProcessRun by_sqlite = Quelvar(embedded, "--once");
   const ProcessRun by_odbc = Quelvar(odbc, "--once");
-  ASSERT_EQ(by_sqlite.status, 0) << by_sqlite.output;
-  ASSERT_EQ(by_odbc.status, 0) << by_odbc.output;
+  // The demo's two failing clocks fail on both backends alike.
+  ASSERT_EQ(by_sqlite.status, 2) << by_sqlite.output;
+  ASSERT_EQ(by_odbc.status, 2) << by_odbc.output;
   EXPECT_THAT(by_odbc.output, HasSubstr("Tudo sincronizado"));
   EXPECT_EQ(PassLines(by_odbc.output), PassLines(by_sqlite.output));
   EXPECT_THAT(by_odbc.output.substr(0, by_odbc.output.find('\n')),

@@ -46,6 +46,10 @@ inline pid_t Inicia(const std::filesystem::path& dir,
   return pid;
 }
 
+// The exit code of a pass that visited every clock while one of them failed:
+// the demo's 12347 (no answer) and 12348 (another serial) always do.
+inline constexpr int kPassagemComFalha = 2;
+
 // Runs the executable to its end, expects the exit code and returns its
 // output. Without arguments, one pass.
 inline std::string Passa(const std::filesystem::path& dir,

@@ -10,6 +10,7 @@
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
+#include "health/StatusBoard.h"
 #include "host/HostTestSupport.h"
 #include "support/Workspace.h"
 
@@ -75,6 +76,42 @@ TEST(Pass, NoClockRowsLogsOnlyTudoSincronizadoInAClearedView) {
   EXPECT_EQ(f.View(), std::vector<std::string>{"Tudo sincronizado"});
   EXPECT_EQ(f.fmMain->Panel1.Get(), u"");
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+}
+
+// The demo's four clocks on workers: every turn, wherever it ran, reaches the
+// health table and the page's board, and the board ends the pass settled.
+TEST(Pass, ClocksServedAtOnceReachTheBoardAndTheHealthTable) {
+  PassFixture f;
+  health::StatusBoard board;
+  f.fmMain->UsaSituacao(&board, nullptr);
+  f.fmMain->ExecutaPassagem();
+  f.fmMain->UsaSituacao(nullptr, nullptr);
+
+  ASSERT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+  EXPECT_EQ(f.fmMain->ResultadosUltimaPassagem().size(), 4u);
+  EXPECT_TRUE(f.fmMain->AlgumRelogioFalhou());
+  const auto resumo = f.Matching("Resumo: 4 relógio(s) atendido(s), 2 sem falha, 2 com falha (");
+  EXPECT_EQ(resumo.size(), 1u);
+
+  const auto snapshot = board.Current();
+  EXPECT_FALSE(snapshot->passagem.em_andamento);
+  EXPECT_EQ(snapshot->passagem.total, 4);
+  EXPECT_EQ(snapshot->passagem.concluidos, 4);
+  EXPECT_FALSE(snapshot->ultima_passagem_fim.empty());
+  std::vector<std::string> relogios;
+  for (const auto& r : snapshot->relogios) {
+    EXPECT_EQ(r.etapa, health::TurnStage::kForaDaPassagem) << Utf16ToUtf8(r.saude.idrep);
+    relogios.push_back(Utf16ToUtf8(r.saude.idrep) + " " + health::ClockStateName(r.estado) + " " +
+                       std::to_string(r.saude.maior_nsr));
+  }
+  // In list order, whatever order the workers ended in.
+  EXPECT_EQ(relogios, (std::vector<std::string>{
+                          "00014003750012345 ok 300", "00014003750012346 ok 200",
+                          "00014003750012347 instavel 0", "00014003750012348 instavel 0"}));
+  db::Query saude(f.banco);
+  saude.SQL.Add(u"select count(*) as n from halvoret_afd.dbo.tbsauderep");
+  saude.Open();
+  EXPECT_EQ(saude.FieldByName(u"n").AsInteger(), 4);
 }
 
 TEST(Pass, OneClockAtATimeGivesEveryListedClockOneTurnInDatabaseOrder) {

@@ -121,15 +121,32 @@ TEST_F(RelatorioPassagemTest, AlertsOnTheThirdFailureAndOnRecovery) {
 }
 #endif
 
-TEST_F(RelatorioPassagemTest, TurnNotServedIsCountedButNotRecorded) {
-  RelatorioPassagem relatorio(nullptr, nullptr, 3);
-  const auto lista = Lista();
-  relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
-  auto turno = Turno(lista[1], true, 0);
-  turno.atendido = false;  // another instance held the clock
-  relatorio.TerminaTurno(store, turno, {});
-  EXPECT_FALSE(relatorio.HouveFalha());
-  EXPECT_FALSE(store.Le(lista[1].saude.idrep).has_value());
+TEST_F(RelatorioPassagemTest, TurnNotServedIsNeverRecordedAndFailsOnlyWhenItCouldNotReserve) {
+  struct Caso {
+    const char* nome;
+    std::u16string falha;
+    bool falhou;
+    const char* resumo;
+  };
+  const Caso casos[] = {
+      {"held by another instance", u"", false, "Resumo: 0 relógio(s) atendido(s), 0 sem falha, "},
+      {"lock could not be taken", u"Falha ao reservar o relógio 00014003750012347: disk I/O error",
+       true, "Resumo: 1 relógio(s) atendido(s), 0 sem falha, 1 com falha (00014003750012347 - "},
+  };
+  for (const auto& caso : casos) {
+    RelatorioPassagem relatorio(nullptr, nullptr, 3);
+    const auto lista = Lista();
+    relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
+    auto turno = Turno(lista[1], false, 0);
+    turno.atendido = false;
+    turno.falha = caso.falha;
+    EXPECT_TRUE(relatorio.TerminaTurno(store, turno, {}).empty()) << caso.nome;
+    EXPECT_EQ(relatorio.HouveFalha(), caso.falhou) << caso.nome;
+    EXPECT_FALSE(store.Le(lista[1].saude.idrep).has_value()) << caso.nome;
+    const std::string resumo =
+        Utf16ToUtf8(relatorio.TerminaPassagem(std::chrono::system_clock::now()));
+    EXPECT_TRUE(resumo.starts_with(caso.resumo)) << caso.nome << ": " << resumo;
+  }
 }
 
 TEST_F(RelatorioPassagemTest, RecordingFailureIsALogLineNotAnEndOfThePass) {

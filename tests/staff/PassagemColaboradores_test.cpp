@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,7 +31,14 @@ std::vector<std::string> Passagem(const std::filesystem::path& pasta) {
   const auto saida = pasta / "saida.txt";
   const std::string comando = "\"" + std::string(exe) + "\" --once --dir \"" + pasta.string() +
                               "\" > \"" + saida.string() + "\" 2>&1";
-  EXPECT_EQ(std::system(comando.c_str()), 0) << comando;
+  // The demo's clocks 12347 and 12348 fail by design: the pass ends, exit 2.
+  const int estado = std::system(comando.c_str());
+#ifdef _WIN32
+  const int codigo = estado;
+#else
+  const int codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+#endif
+  EXPECT_EQ(codigo, 2) << comando;
   std::ifstream arquivo(saida);
   std::vector<std::string> linhas;
   for (std::string linha; std::getline(arquivo, linha);) {
@@ -46,7 +57,7 @@ std::vector<std::string> TurnoDe(const std::vector<std::string>& linhas,
   bool dentro = false;
   for (const auto& linha : linhas) {
     if (linha.rfind("Verificando: ", 0) == 0) dentro = linha.find(relogio) != std::string::npos;
-    if (linha == "Tudo sincronizado") dentro = false;
+    if (linha == "Tudo sincronizado" || linha.rfind("Resumo: ", 0) == 0) dentro = false;
     if (dentro && linha.rfind("Verificando", 0) != 0) turno.push_back(linha);
   }
   return turno;
@@ -56,7 +67,9 @@ std::vector<std::string> EnvioDe(const std::vector<std::string>& turno) {
   std::vector<std::string> envio;
   for (const auto& linha : turno) {
     if (linha.rfind("Coleta", 0) == 0 || linha.rfind("Verificando", 0) == 0 ||
-        linha.rfind("Criando", 0) == 0 || linha.rfind("Último", 0) == 0) {
+        linha.rfind("Criando", 0) == 0 || linha.rfind("Último", 0) == 0 ||
+        linha.find(" registro(s) gravado(s)") != std::string::npos ||
+        linha == "Nenhum registro novo") {
       continue;
     }
     envio.push_back(linha);

@@ -1,0 +1,90 @@
+// What the pass reports beyond the log: each clock's health, the alerts and
+// the status page's view of the pass in progress.
+#include <algorithm>
+
+#include "collect/IdentificadorSeguro.h"
+#include "collect/LivroColeta.h"
+#include "common/Utf.h"
+#include "host/Settings.h"
+#include "host/TfmMain.h"
+
+namespace quelvar::host {
+
+bool TfmMain::AlgumRelogioFalhou() const {
+  return std::any_of(resultados_.begin(), resultados_.end(),
+                     [](const collect::ResultadoTurno& r) { return r.Falhou(); });
+}
+
+void TfmMain::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas) {
+  board_ = board;
+  alertas_ = alertas;
+}
+
+void TfmMain::GravaAlertas() {
+  if (!alertas_) return;
+  for (const auto& linha : alertas_->TakeReports()) Gravalog(linha);
+}
+
+void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
+  const std::int32_t falhas_alerta = ReadFalhasAlerta(ArquivoIni);
+  relatorio_.emplace(board_, alertas_, falhas_alerta);
+  saude_.reset();
+  if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);
+
+  std::vector<health::ActiveClock> ativos;
+  for (const auto& row : relogios) ativos.push_back({row.idrep, row.descricao});
+  std::vector<health::ClockHealth> anteriores;
+  // Only the page shows the health kept so far; a pass without one need not
+  // read it.
+  if (board_ && saude_) {
+    try {
+      anteriores = saude_->LeTodos();
+    } catch (const std::exception& e) {
+      Gravalog(u"Situação dos relógios não lida: " + MessageOf(e));
+    }
+  }
+  relatorio_->IniciaPassagem(health::MergeHealth(ativos, anteriores, falhas_alerta),
+                             app_.Time().Now());
+}
+
+void TfmMain::IniciaTurnoNoRelatorio(const std::u16string& idrep) {
+  if (relatorio_) relatorio_->IniciaTurno(idrep);
+}
+
+void TfmMain::RegistraTurno(const collect::ResultadoTurno& resultado) {
+  resultados_.push_back(resultado);
+  if (relatorio_) {
+    health::LedgerCounts ledger;
+    // A clock whose id is unfit for a table name has no ledger: its turn
+    // failed before the collection.
+    if (saude_ && resultado.atendido && collect::IdentificadorSeguro(resultado.idrep)) {
+      try {
+        const collect::ContagemPendencias contagem =
+            collect::ContaPendencias(conexao_, banco_afd_, resultado.idrep);
+        ledger = {contagem.aguardando, contagem.perdidos};
+      } catch (const std::exception& e) {
+        Gravalog(u"Falha ao contar os registros pendentes do relógio " + resultado.idrep + u": " +
+                 MessageOf(e));
+      }
+    }
+    if (saude_) {
+      for (const auto& linha : relatorio_->TerminaTurno(*saude_, resultado, ledger)) {
+        Gravalog(linha);
+      }
+    }
+  }
+  GravaAlertas();
+  // To the view only: the file keeps the lines of the clocks without gaps.
+  Memo1.Add(u"");
+  Memo1.Add(u"");
+}
+
+std::u16string TfmMain::EncerraRelatorio() {
+  if (!relatorio_) return {};
+  const std::u16string resumo = relatorio_->TerminaPassagem(app_.Time().Now());
+  relatorio_.reset();
+  saude_.reset();
+  return resumo;
+}
+
+}  // namespace quelvar::host
