@@ -98,7 +98,8 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
   // The collection run checks both names before it asks for records; a
   // caller that did not must still not get them into a statement.
   if (!IdentificadorSeguro(turno.BancoAFD()) || !IdentificadorSeguro(turno.Row().idrep)) {
-    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " + tabela);
+    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " +
+                   NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep));
     return DestinoLinha::NaoGravada;
   }
   if (!FormatoValido(linha)) {
