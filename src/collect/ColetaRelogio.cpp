@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clock/LeTag.h"
@@ -39,16 +40,32 @@ std::u16string ResumoColeta(const ResultadoTurno& resultado) {
   return texto;
 }
 
-// The next NSR to ask for: one after the highest stored. The table is created
-// when the query fails, whatever the reason: on a first collection it is
-// simply not there yet.
 void Prepara(db::Query& query, const Linhas& linhas) {
   query.Close();
   query.SQL.Clear();
   for (const auto& linha : linhas) query.SQL.Add(linha);
 }
 
-std::int32_t ProximoNsr(TurnoRelogio& turno, const std::u16string& tabela) {
+// Asked only after the highest NSR could not be read, to tell a table not
+// made yet from one whose rows cannot be read. A database that cannot be
+// opened throws here, with its own reason.
+bool TabelaAfdExiste(TurnoRelogio& turno) {
+  db::Connection& conexao = turno.ConexaoBD();
+  db::Query qySQL(conexao);
+  Prepara(qySQL, TextoExisteTabelaAfd(conexao.Current().DbmsDescription(), turno.BancoAFD(),
+                                      turno.Row().idrep));
+  qySQL.Open();
+  return qySQL.FieldByName(u"n").AsInteger() > 0;
+}
+
+// The next NSR to ask for: one after the highest stored, or 1 when the table
+// is created now, on the clock's first collection. None when the table is
+// there but its highest NSR cannot be read (a row that is no number):
+// creating it would fail, and a guessed start would store records again.
+std::optional<std::int32_t> ProximoNsr(TurnoRelogio& turno) {
+  const std::u16string tabela = TabelaAfd(turno.BancoAFD(), turno.Row().idrep);
+  const std::u16string nome = NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep);
+  std::u16string falha;
   try {
     db::Query qySQL(turno.ConexaoBD());
     Prepara(qySQL, TextoMaiorNsr(tabela));
@@ -57,9 +74,15 @@ std::int32_t ProximoNsr(TurnoRelogio& turno, const std::u16string& tabela) {
     // The highest stored record, the one the words name.
     turno.Gravalog(u"Último nsr coletado: " + ToU16(maximo));
     return static_cast<std::int32_t>(maximo + 1);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    falha = MessageOf(e);
   }
-  turno.Gravalog(u"Criando tabela " + tabela);
+  if (TabelaAfdExiste(turno)) {
+    turno.RegistraFalha(u"Último nsr da tabela " + nome +
+                        u" não pôde ser lido, coleta não realizada: " + falha);
+    return std::nullopt;
+  }
+  turno.Gravalog(u"Criando tabela " + nome);
   db::Query qyExecSQL(turno.ConexaoBD());
   Prepara(qyExecSQL, TextoCriaTabelaAfd(tabela));
   qyExecSQL.ExecSQL();
@@ -93,11 +116,12 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   turno.Resultado().identificado = true;
   turno.AtualizaStatus(u"Coleta");
 
-  const std::int32_t proximo = ProximoNsr(turno, TabelaAfd(turno.BancoAFD(), row.idrep));
+  const std::optional<std::int32_t> proximo = ProximoNsr(turno);
+  if (!proximo) return;
 
   turno.Gravalog(u"Verificando novos registros...");
   if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
-                       proximo, clock::kTempoEspera)) {
+                       *proximo, clock::kTempoEspera)) {
     turno.Resultado().coleta_concluida = true;
     turno.Gravalog(u"Coleta realizada!");
     turno.Gravalog(ResumoColeta(turno.Resultado()));

@@ -36,7 +36,7 @@ bool NsrJaGravado(TurnoRelogio& turno, const std::u16string& tabela, const std::
   try {
     db::Query qyConsultaNsr(turno.ConexaoBD());
     Prepara(qyConsultaNsr, TextoContaNsr(tabela));
-    qyConsultaNsr.ParamText(u"pnsr", nsr);
+    qyConsultaNsr.ParamVarchar(u"pnsr", nsr);
     qyConsultaNsr.Open();
     return qyConsultaNsr.FieldByName(u"quantos").AsInteger() > 0;
   } catch (const std::exception& e) {
@@ -53,7 +53,7 @@ DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
     db::Query qyInsereAFD(turno.ConexaoBD());
     Prepara(qyInsereAFD, TextoInsereAfd(tabela));
     qyInsereAFD.ParamText(u"pimportado", u"N");
-    qyInsereAFD.ParamText(u"pnsr", nsr);
+    qyInsereAFD.ParamVarchar(u"pnsr", nsr);
     qyInsereAFD.ParamText(u"ptiporeg", linha.substr(9, 1));
     qyInsereAFD.ParamText(u"pconteudo", linha);
     qyInsereAFD.ExecSQL();
@@ -70,7 +70,7 @@ void Importa(TurnoRelogio& turno, const std::u16string& linha) {
     db::Query qyExecspImportaAFD(turno.ConexaoBD());
     Prepara(qyExecspImportaAFD, TextoImportaAfd());
     qyExecspImportaAFD.ParamText(u"plinha", linha);
-    qyExecspImportaAFD.ParamText(u"prep", row.idrep);
+    qyExecspImportaAFD.ParamVarchar(u"prep", row.idrep);
     qyExecspImportaAFD.ParamInteger(u"pidempresa", row.idempresa);
     qyExecspImportaAFD.ParamInteger(u"pidunidade", row.idunidade);
     qyExecspImportaAFD.ExecSQL();
@@ -98,7 +98,8 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
   // The collection run checks both names before it asks for records; a
   // caller that did not must still not get them into a statement.
   if (!IdentificadorSeguro(turno.BancoAFD()) || !IdentificadorSeguro(turno.Row().idrep)) {
-    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " + tabela);
+    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " +
+                   NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep));
     return DestinoLinha::NaoGravada;
   }
   if (!FormatoValido(linha)) {

@@ -2,8 +2,38 @@
 
 namespace quelvar::collect {
 
+namespace {
+
+std::u16string NomeTabela(std::u16string_view idrep) {
+  return u"tbafd_" + std::u16string(idrep);
+}
+
+}  // namespace
+
+std::u16string TabelaNoBancoAfd(std::u16string_view banco_afd, std::u16string_view tabela) {
+  return u"[" + std::u16string(banco_afd) + u"].dbo.[" + std::u16string(tabela) + u"]";
+}
+
 std::u16string TabelaAfd(std::u16string_view banco_afd, std::u16string_view idrep) {
-  return std::u16string(banco_afd) + u".dbo.tbafd_" + std::u16string(idrep);
+  return TabelaNoBancoAfd(banco_afd, NomeTabela(idrep));
+}
+
+std::u16string NomeTabelaAfd(std::u16string_view banco_afd, std::u16string_view idrep) {
+  return std::u16string(banco_afd) + u".dbo." + NomeTabela(idrep);
+}
+
+Linhas TextoExisteTabelaAfd(std::u16string_view dbms, std::u16string_view banco_afd,
+                            std::u16string_view idrep) {
+  // The name is a literal: it passed IdentificadorSeguro, so it holds no quote.
+  const std::u16string banco = u"[" + std::u16string(banco_afd) + u"]";
+  const std::u16string nome = u"'" + NomeTabela(idrep) + u"'";
+  if (dbms.starts_with(u"SQLite")) {
+    // SQLite matches table names without regard to case.
+    return {u"select count(*) as n from " + banco +
+            u".dbo.sqlite_master where type = 'table' and lower(name) = lower(" + nome + u")"};
+  }
+  return {u"select count(*) as n from " + banco + u".dbo.sysobjects where xtype = 'U' and name = " +
+          nome};
 }
 
 Linhas TextoMaiorNsr(std::u16string_view tabela) {

@@ -36,7 +36,7 @@ void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
   db::Query qyExecSQL(conexao_);
   for (const auto& linha : TextoAtualizaStatus()) qyExecSQL.SQL.Add(linha);
   qyExecSQL.ParamText(u"pstatus", std::u16string(Status));
-  qyExecSQL.ParamText(u"pidrep", row_.idrep);
+  qyExecSQL.ParamVarchar(u"pidrep", row_.idrep);
   qyExecSQL.ExecSQL();
 }
 

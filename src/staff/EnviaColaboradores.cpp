@@ -139,7 +139,7 @@ void FilaEnvioRelogio::EnviaLinhaDaFila() {
 void FilaEnvioRelogio::AbreDadosColaborador(const std::u16string& Pis) {
   Prepara(tbDadosOperacao, TextoDadosColaborador());
   tbDadosOperacao.ParamInteger(u"pidempresa", turno_.Row().idempresa);
-  tbDadosOperacao.ParamText(u"ppis", Pis);
+  tbDadosOperacao.ParamVarchar(u"ppis", Pis);
   tbDadosOperacao.Open();
 }
 
@@ -154,8 +154,8 @@ void FilaEnvioRelogio::RegistraEnvioColaborador(const std::u16string& Pis, bool 
   if (Autorizado) {
     Prepara(qyExecSQL, TextoInsereColabRep());
     qyExecSQL.ParamInteger(u"idempresa", idempresa);
-    qyExecSQL.ParamText(u"idrep", vlidrep);
-    qyExecSQL.ParamText(u"pis", Pis);
+    qyExecSQL.ParamVarchar(u"idrep", vlidrep);
+    qyExecSQL.ParamVarchar(u"pis", Pis);
     qyExecSQL.ParamText(u"autorizado", u"S");
     try {
       qyExecSQL.ExecSQL();
@@ -166,14 +166,14 @@ void FilaEnvioRelogio::RegistraEnvioColaborador(const std::u16string& Pis, bool 
   } else {
     Prepara(qyExecSQL, TextoExcluiColabRep());
     qyExecSQL.ParamInteger(u"pidempresa", idempresa);
-    qyExecSQL.ParamText(u"pidrep", vlidrep);
-    qyExecSQL.ParamText(u"ppis", Pis);
+    qyExecSQL.ParamVarchar(u"pidrep", vlidrep);
+    qyExecSQL.ParamVarchar(u"ppis", Pis);
     qyExecSQL.ExecSQL();
   }
 
   Prepara(qyExecSQL, TextoConcluiEnvio(turno_.BancoAFD(), vlidrep));
   qyExecSQL.ParamText(u"pestanorep", Autorizado ? u"S" : u"N");
-  qyExecSQL.ParamText(u"ppis", Pis);
+  qyExecSQL.ParamVarchar(u"ppis", Pis);
   qyExecSQL.ExecSQL();
 }
 

@@ -1,6 +1,16 @@
 #include "staff/Instrucoes.h"
 
+#include "collect/InstrucoesAfd.h"
+
 namespace quelvar::staff {
+namespace {
+
+// A clock's queue of employee changes.
+std::u16string FilaEnvio(std::u16string_view banco_afd, std::u16string_view idrep) {
+  return collect::TabelaNoBancoAfd(banco_afd, u"tbenviorep_" + std::u16string(idrep));
+}
+
+}  // namespace
 
 Linhas TextoFilaEnvio(std::u16string_view banco_afd, std::u16string_view idrep_aparado) {
   // estanorep 'N' means the employee is not on the clock yet; any other value,
@@ -27,7 +37,7 @@ Linhas TextoFilaEnvio(std::u16string_view banco_afd, std::u16string_view idrep_a
       u"\tEND AS operacao,",
       u"\tpis,",
       u"\testanorep",
-      u"from " + std::u16string(banco_afd) + u".dbo.tbenviorep_" + std::u16string(idrep_aparado),
+      u"from " + FilaEnvio(banco_afd, idrep_aparado),
       u"where enviar = 'S') envios",
       u"where operacao <> 'NADA'",
   };
@@ -58,8 +68,8 @@ Linhas TextoDadosColaborador() {
 
 Linhas TextoHistoricoOperacao(std::u16string_view banco_afd, std::u16string_view idrep_aparado) {
   return {
-      u"INSERT INTO " + std::u16string(banco_afd) + u".dbo.tbhstoperacao_" +
-          std::u16string(idrep_aparado) +
+      u"INSERT INTO " +
+          collect::TabelaNoBancoAfd(banco_afd, u"tbhstoperacao_" + std::u16string(idrep_aparado)) +
           u" (idempresa,pis,operacao,datahora,retorno,origem)VALUES",
       u"(:idempresa, :pis, :operacao, getdate(), :retorno, :origem)",
   };
@@ -83,7 +93,7 @@ Linhas TextoConcluiEnvio(std::u16string_view banco_afd, std::u16string_view vlid
   // The PIS is bound, never spliced into the text: a stray quote in a stored
   // key must not change the statement.
   return {
-      u"update " + std::u16string(banco_afd) + u".dbo.tbenviorep_" + std::u16string(vlidrep),
+      u"update " + FilaEnvio(banco_afd, vlidrep),
       u"set enviar = 'N', estanorep = :pestanorep where pis = :ppis",
   };
 }

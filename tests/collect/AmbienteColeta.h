@@ -11,6 +11,7 @@
 #include "clock/TfQuelVar.h"
 #include "collect/ColetaRelogio.h"
 #include "collect/ImportaAfd.h"
+#include "collect/InstrucoesAfd.h"
 #include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
@@ -109,7 +110,7 @@ class AmbienteColeta : public JanelasRelogio {
   }
   // The conteudo of every row of the clock's AFD table, in NSR order.
   std::vector<std::u16string> Gravados(const std::u16string& idrep) {
-    return Coluna(u"select conteudo from " + banco_ + u".dbo.tbafd_" + idrep + u" order by nsr",
+    return Coluna(u"select conteudo from " + TabelaAfd(banco_, idrep) + u" order by nsr",
                   u"conteudo");
   }
   std::vector<std::u16string> Importados() {

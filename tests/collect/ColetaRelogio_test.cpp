@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,15 +161,62 @@ TEST_F(ColetaRelogioTest, ClockThatFailsOrIsAnotherIsLeftAndTheNextOneRuns) {
                   .empty());
 }
 
-TEST_F(ColetaRelogioTest, FailedTableCreationIsLoggedAndTheWindowReleased) {
+// The reason is the database's own, not a table creation that never was.
+TEST_F(ColetaRelogioTest, AfdDatabaseThatCannotBeOpenedIsLoggedWithItsReason) {
   ambiente.banco_ = u"banco_inexistente";
   ambiente.Relogio(kRep, kRep);
   ambiente.Passo();
-  ASSERT_EQ(ambiente.log.size(), 2u);
-  EXPECT_EQ(ambiente.log[0], u"Criando tabela banco_inexistente.dbo.tbafd_" + kRep);
-  EXPECT_EQ(ambiente.log[1].rfind(u"EXCEÇÃO: ", 0), 0u);
+  ASSERT_EQ(ambiente.log.size(), 1u);
+  EXPECT_EQ(ambiente.log[0].rfind(u"EXCEÇÃO: ", 0), 0u);
+  EXPECT_NE(ambiente.log[0].find(u"banco_inexistente"), std::u16string::npos)
+      << Utf16ToUtf8(ambiente.log[0]);
   EXPECT_TRUE(ambiente.Turno().Comunicando);  // the employee run still follows
   EXPECT_EQ(ambiente.janelas_liberadas, 1);
+}
+
+// A row that is no number, put there by someone else, makes the highest NSR
+// unreadable: each pass says so once, naming table and value, and neither
+// creates the table again nor stores anything until the row is put right.
+TEST_F(ColetaRelogioTest, ForeignNonNumericNsrIsReportedOncePerPassAndNothingIsCreated) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 2);
+  ambiente.Passo();
+  ambiente.Sql(u"insert into " + kTabela +
+               u" (nsr, tiporeg, conteudo, importado) values ('ABC', '3', 'x', 'N')");
+  Preenche(*relogio, 3, 4);
+  for (int passo = 0; passo < 2; ++passo) {
+    ambiente.log.clear();
+    ambiente.Passo();
+    EXPECT_EQ(ambiente.log,
+              Linhas{u"Último nsr da tabela " + kTabela +
+                     u" não pôde ser lido, coleta não realizada: 'ABC' não é um valor inteiro "
+                     u"válido"});
+    EXPECT_EQ(ambiente.Turno().Resultado().falha, ambiente.log.front());
+  }
+  EXPECT_EQ(ambiente.Coluna(u"select count(*) as n from " + kTabela, u"n"), Linhas{u"3"});
+
+  ambiente.Sql(u"delete from " + kTabela + u" where nsr = 'ABC'");
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log.front(), u"Último nsr coletado: 2");
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 4));
+}
+
+// Both names start with a digit, which statements can only hold bracketed;
+// the log still shows them plain.
+TEST_F(ColetaRelogioTest, DatabaseAndClockIdStartingWithDigitsCollect) {
+  std::ofstream{Utf16ToUtf8(ambiente.Arquivo(u"2024afd.db"))};
+  ambiente.banco_ = u"2024afd";
+  auto relogio = ambiente.Relogio(u"123", u"123");
+  Preenche(*relogio, 1, 3);
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log.front(), u"Criando tabela 2024afd.dbo.tbafd_123");
+  EXPECT_EQ(ambiente.Gravados(u"123"), Faixa(1, 3));
+  Preenche(*relogio, 4, 4);
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log.front(), u"Último nsr coletado: 3");
+  EXPECT_EQ(ambiente.Gravados(u"123"), Faixa(1, 4));
 }
 
 // The mended losses: whatever stops the retrieval at a record, the records

@@ -115,6 +115,60 @@ TEST(Coleta, UnsafeAfdDatabaseNameEndsThePassAndTouchesNothing) {
             Linhas{u"0"});
 }
 
+size_t Vezes(const std::string& texto, const std::u16string& linha) {
+  const std::string procurada = Utf16ToUtf8(linha);
+  size_t vezes = 0;
+  for (size_t at = texto.find(procurada); at != std::string::npos;
+       at = texto.find(procurada, at + procurada.size())) {
+    ++vezes;
+  }
+  return vezes;
+}
+
+// An AFD database and a clock id that start with digits are collected as any
+// other. A row that is no NSR, put into the clock's table by someone else,
+// then stops that clock's collection with one line per pass, and the table
+// is not created again.
+TEST(Coleta, NamesStartingWithDigitsCollectAndAForeignNsrIsReportedOncePerPass) {
+  testing::TempDir dir;
+  const auto frota = dir.Path() / "frota.json";
+  std::ofstream(frota) << R"({"relogios": [{
+    "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "123",
+    "versaoFirmware": "5.02",
+    "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
+    "registros": {"quantidade": 5, "inicio": "2026-11-02T07:00"}}]})";
+  testing::MakeWorkspace(dir.Path(), frota);
+  std::filesystem::rename(dir.Path() / "halvoret_afd.db", dir.Path() / "2024afd.db");
+  const auto ini = dir.Path() / "SISTEMA.INI";
+  std::string texto = testing::ReadText(ini);
+  const std::string nome = "databaseAFD=halvoret_afd";
+  texto.replace(texto.find(nome), nome.size(), "databaseAFD=2024afd");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << texto;
+  Bancos bancos(dir.Path());
+  bancos.Executa(u"update tbrep set idrep = '123' where idrep = '" + kRecepcao + u"'");
+  const Linhas registros = Registros(frota, u"192.168.0.101");
+  const std::u16string tabela = u"[2024afd].dbo.[tbafd_123]";
+
+  const std::string primeira = Passa(dir.Path());
+  EXPECT_TRUE(Contem(primeira, u"Criando tabela 2024afd.dbo.tbafd_123")) << primeira;
+  EXPECT_EQ(bancos.Coluna(u"select conteudo as v from " + tabela + u" order by nsr"), registros);
+  EXPECT_EQ(bancos.Marcacoes(u"123"), Marcacoes(registros));
+
+  bancos.Executa(u"insert into " + tabela +
+                 u" (nsr, tiporeg, conteudo, importado) values ('X12', '3', 'x', 'N')");
+  const std::u16string aviso =
+      u"Último nsr da tabela 2024afd.dbo.tbafd_123 não pôde ser lido, coleta não realizada: "
+      u"'X12' não é um valor inteiro válido";
+  for (int passo = 0; passo < 2; ++passo) {
+    const std::string saida = Passa(dir.Path());
+    EXPECT_EQ(Vezes(saida, aviso), 1u) << saida;
+    EXPECT_FALSE(Contem(saida, u"Criando tabela")) << saida;
+    EXPECT_FALSE(Contem(saida, u"EXCEÇÃO")) << saida;
+  }
+  EXPECT_EQ(bancos.Coluna(u"select count(*) as v from " + tabela),
+            Linhas{ToU16(registros.size() + 1)});
+}
+
 // A process stopped for good between two records (SIGKILL, as a power cut or
 // a killed task would) loses nothing: the next run resumes after the last
 // stored NSR and every record ends up stored and imported exactly once.

@@ -14,6 +14,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/Utf.h"
 #include "external/database/Connection.h"
@@ -163,6 +165,94 @@ TEST_F(OdbcPass, DemoPassLeavesTheSameRowsAsTheEmbeddedBackend) {
   }
   // The pass really wrote through ODBC: records collected into a table it created.
   EXPECT_FALSE(Rows(odbc / "halvoret_afd.db")["tbafd_00014003750012345"].empty());
+}
+
+// The SQL type of each parameter bound during a run, per statement text (as
+// prepared) and parameter number, read from unixODBC's call trace.
+std::map<std::pair<std::string, std::string>, std::set<std::string>> BoundTypes(
+    const std::filesystem::path& trace) {
+  std::ifstream in(trace, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  auto after = [](const std::string& line, const std::string& key) {
+    const size_t at = line.find(key);
+    return at == std::string::npos ? std::string() : line.substr(at + key.size());
+  };
+  std::map<std::string, std::string> prepared;  // statement handle -> text
+  std::map<std::pair<std::string, std::string>, std::set<std::string>> types;
+  for (size_t i = 0; i + 6 < lines.size(); ++i) {
+    if (lines[i + 1].find("Entry:") == std::string::npos) continue;
+    const std::string handle = after(lines[i + 2], "Statement = ");
+    if (lines[i].find("[SQLPrepareW.c]") != std::string::npos) {
+      std::string text = after(lines[i + 3], "SQL = [");
+      for (size_t j = i + 4; j < lines.size() && lines[j].rfind("[ODBC]", 0) != 0; ++j) {
+        text += " " + lines[j];
+      }
+      prepared[handle] = text;
+    } else if (lines[i].find("[SQLBindParameter.c]") != std::string::npos) {
+      types[{prepared[handle], after(lines[i + 3], "Param Number = ")}].insert(
+          after(lines[i + 6], "SQL Type = "));
+    }
+  }
+  return types;
+}
+
+// Keys (nsr, pis, idrep) meet varchar columns: bound as wide text, the server
+// would convert the column and scan instead of seeking. Free text stays wide.
+TEST_F(OdbcPass, KeysAreBoundAsVarcharAndFreeTextAsWideText) {
+  const auto folder = dir_.Path() / "ws";
+  MakeWorkspace(folder);
+  UseOdbc(folder);
+  // The same drivers, with the driver manager's call trace on.
+  const auto ini = dir_.Path() / "trace";
+  std::filesystem::create_directories(ini);
+  const char* drivers = std::getenv("ODBCSYSINI");
+  ASSERT_NE(drivers, nullptr);
+  std::filesystem::copy_file(std::filesystem::path(drivers) / "odbcinst.ini", ini / "odbcinst.ini");
+  const auto trace = dir_.Path() / "trace.log";
+  std::ofstream(ini / "odbcinst.ini", std::ios::app)
+      << "[ODBC]\nTrace=Yes\nTraceFile=" << trace.string() << "\n";
+  const ProcessRun run =
+      Execute("ODBCSYSINI=" + Quoted(ini) + " " + Quoted(FromEnvironment("QUELVAR_EXE")) +
+              " --dir " + Quoted(folder) + " --once");
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const auto types = BoundTypes(trace);
+  struct Case {
+    std::string statement;  // the start of the text as prepared
+    std::string number;
+    std::string type;
+  };
+  const std::string varchar = "12 SQL_VARCHAR";
+  const std::string wide = "-9 SQL_WVARCHAR";
+  const std::string afd = "insert into [halvoret_afd].[tbafd_00014003750012345] (nsr, ";
+  const std::string status = "update tbrep set dhultimostatus = ";
+  const std::string colabrep = "insert into tbcolabrep (idempresa, idrep, pis, ";
+  const std::string fila = "update [halvoret_afd].[tbenviorep_00014003750012345] set enviar";
+  const std::vector<Case> cases = {
+      {afd, "1", varchar},                                  // nsr
+      {afd, "3", wide},                                     // conteudo
+      {status, "1", wide},                                  // ultimostatus
+      {status, "2", varchar},                               // idrep
+      {"insert into spImportaAfd values (", "2", varchar},  // the clock's idrep
+      {colabrep, "2", varchar},                             // idrep
+      {colabrep, "3", varchar},                             // pis
+      {"delete from tbcolabrep", "2", varchar},             // idrep
+      {"delete from tbcolabrep", "3", varchar},             // pis
+      {fila, "2", varchar},                                 // pis
+  };
+  for (const Case& c : cases) {
+    std::set<std::string> seen;
+    for (const auto& [key, bound] : types) {
+      if (key.first.rfind(c.statement, 0) == 0 && key.second == c.number) {
+        seen.insert(bound.begin(), bound.end());
+      }
+    }
+    EXPECT_EQ(seen, std::set<std::string>{c.type}) << c.statement << " parameter " << c.number;
+  }
 }
 
 TEST_F(OdbcPass, ConnectionFailureIsLoggedWithTheDriverManagersMessage) {

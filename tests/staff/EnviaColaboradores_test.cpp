@@ -48,7 +48,7 @@ TEST(InstrucoesTest, StatementTextsAreExactlyTheApplicationsOnes) {
             u"\tEND AS operacao,\r\n"
             u"\tpis,\r\n"
             u"\testanorep\r\n"
-            u"from halvoret_afd.dbo.tbenviorep_00014003750012345\r\n"
+            u"from [halvoret_afd].dbo.[tbenviorep_00014003750012345]\r\n"
             u"where enviar = 'S') envios\r\n"
             u"where operacao <> 'NADA'\r\n");
   EXPECT_EQ(Junta(TextoDadosColaborador()),
@@ -71,7 +71,7 @@ TEST(InstrucoesTest, StatementTextsAreExactlyTheApplicationsOnes) {
             u"\ttbcontrole.idcolaborador = tbcolaborador.idcolaborador\r\n"
             u"where tbcolaborador.idempresa = :pidempresa and tbcolaborador.pis = :ppis\r\n");
   EXPECT_EQ(Junta(TextoHistoricoOperacao(u"halvoret_afd", u"00014003750012345")),
-            u"INSERT INTO halvoret_afd.dbo.tbhstoperacao_00014003750012345 "
+            u"INSERT INTO [halvoret_afd].dbo.[tbhstoperacao_00014003750012345] "
             u"(idempresa,pis,operacao,datahora,retorno,origem)VALUES\r\n"
             u"(:idempresa, :pis, :operacao, getdate(), :retorno, :origem)\r\n");
   EXPECT_EQ(Junta(TextoInsereColabRep()),
@@ -83,7 +83,7 @@ TEST(InstrucoesTest, StatementTextsAreExactlyTheApplicationsOnes) {
             u"   idrep = :pidrep and\r\n"
             u"   pis = :ppis\r\n");
   EXPECT_EQ(Junta(TextoConcluiEnvio(u"halvoret_afd", u"00014003750012345")),
-            u"update halvoret_afd.dbo.tbenviorep_00014003750012345\r\n"
+            u"update [halvoret_afd].dbo.[tbenviorep_00014003750012345]\r\n"
             u"set enviar = 'N', estanorep = :pestanorep where pis = :ppis\r\n");
 }
 

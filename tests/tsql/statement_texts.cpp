@@ -15,6 +15,7 @@
 #include "external/database/NamedParameters.h"
 #include "external/database/Query.h"
 #include "external/database/ServerLock.h"
+#include "collect/InstrucoesAfd.h"
 #include "host/CatalogueProbes.h"
 #include "host/ListaRelogios.h"
 #include "staff/Instrucoes.h"
@@ -24,10 +25,8 @@ namespace {
 using namespace quelvar;
 
 // Names as a real installation may have them: a database and a clock id that
-// start with digits. The employee statements still write names unbracketed,
-// which holds only for a database name that starts with a letter.
+// start with digits.
 constexpr std::u16string_view kBancoAfd = u"2024afd";
-constexpr std::u16string_view kBancoAfdComLetra = u"halvoret_afd";
 constexpr std::u16string_view kIdrep = u"00014003750012345";
 constexpr std::u16string_view kSqlServer = u"Microsoft SQL Server 16.00.4135";
 
@@ -59,13 +58,22 @@ std::u16string ClockList() {
 int main() {
   Texts texts;
   texts.Add("host/ListaRelogios", ClockList());
-  texts.Add("staff/TextoFilaEnvio", staff::TextoFilaEnvio(kBancoAfdComLetra, kIdrep));
+  texts.Add("staff/TextoFilaEnvio", staff::TextoFilaEnvio(kBancoAfd, kIdrep));
   texts.Add("staff/TextoDadosColaborador", staff::TextoDadosColaborador());
   texts.Add("staff/TextoHistoricoOperacao",
-            staff::TextoHistoricoOperacao(kBancoAfdComLetra, kIdrep));
+            staff::TextoHistoricoOperacao(kBancoAfd, kIdrep));
   texts.Add("staff/TextoInsereColabRep", staff::TextoInsereColabRep());
   texts.Add("staff/TextoExcluiColabRep", staff::TextoExcluiColabRep());
-  texts.Add("staff/TextoConcluiEnvio", staff::TextoConcluiEnvio(kBancoAfdComLetra, kIdrep));
+  texts.Add("staff/TextoConcluiEnvio", staff::TextoConcluiEnvio(kBancoAfd, kIdrep));
+  const std::u16string tabela = collect::TabelaAfd(kBancoAfd, kIdrep);
+  texts.Add("collect/TextoMaiorNsr", collect::TextoMaiorNsr(tabela));
+  texts.Add("collect/TextoExisteTabelaAfd",
+            collect::TextoExisteTabelaAfd(kSqlServer, kBancoAfd, kIdrep));
+  texts.Add("collect/TextoCriaTabelaAfd", collect::TextoCriaTabelaAfd(tabela));
+  texts.Add("collect/TextoInsereAfd", collect::TextoInsereAfd(tabela));
+  texts.Add("collect/TextoContaNsr", collect::TextoContaNsr(tabela));
+  texts.Add("collect/TextoImportaAfd", collect::TextoImportaAfd());
+  texts.Add("collect/TextoAtualizaStatus", collect::TextoAtualizaStatus());
   texts.Add("db/ServerLockStatement", db::ServerLockStatement());
   texts.Add("db/ServerUnlockStatement", db::ServerUnlockStatement());
   texts.Add("check/AfdTablesProbe", host::AfdTablesProbe(kSqlServer, kBancoAfd));

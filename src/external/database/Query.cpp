@@ -65,7 +65,7 @@ void Query::Close() {
   active_ = false;
 }
 
-void Query::ParamText(std::u16string_view name, std::u16string value) {
+void Query::Param(std::u16string_view name, Value value) {
   for (auto& [known, stored] : params_) {
     if (SameName(known, name)) {
       stored = std::move(value);
@@ -75,14 +75,16 @@ void Query::ParamText(std::u16string_view name, std::u16string value) {
   params_.emplace_back(std::u16string(name), std::move(value));
 }
 
+void Query::ParamText(std::u16string_view name, std::u16string value) {
+  Param(name, std::move(value));
+}
+
+void Query::ParamVarchar(std::u16string_view name, std::u16string value) {
+  Param(name, VarcharText{std::move(value)});
+}
+
 void Query::ParamInteger(std::u16string_view name, std::int64_t value) {
-  for (auto& [known, stored] : params_) {
-    if (SameName(known, name)) {
-      stored = value;
-      return;
-    }
-  }
-  params_.emplace_back(std::u16string(name), value);
+  Param(name, value);
 }
 
 std::u16string Query::StatementText() const {

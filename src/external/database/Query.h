@@ -39,6 +39,9 @@ class Query {
 
   void Close();
   void ParamText(std::u16string_view name, std::u16string value);
+  // Text that meets a varchar column (a key such as nsr, pis or idrep): sent
+  // as varchar to servers that tell the two apart.
+  void ParamVarchar(std::u16string_view name, std::u16string value);
   void ParamInteger(std::u16string_view name, std::int64_t value);
 
   // Runs the statement and keeps its rows; the cursor stands on the first.
@@ -57,6 +60,7 @@ class Query {
   std::u16string StatementText() const;
 
  private:
+  void Param(std::u16string_view name, Value value);
   void Run(bool want_rows);
 
   Connection* connection_;

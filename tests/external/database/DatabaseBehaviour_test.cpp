@@ -84,6 +84,35 @@ TEST_P(DatabaseBehaviour, ParametersAreIntegersTextsAndRepeatableByAnyCase) {
   EXPECT_FALSE(query->FieldByName(u"c").IsNull());  // the empty text is not null
 }
 
+// Keys are sent as varchar text: stored and compared as the same text as
+// wide text is, zeros and accents kept, empty not null.
+TEST_P(DatabaseBehaviour, VarcharTextIsTheSameTextAsWideText) {
+  Exec({u"create table t (nsr varchar(9), nome varchar(50))"});
+  auto insert = NewQuery({u"insert into t (nsr, nome) values (:nsr, :nome)"});
+  for (const auto& [nsr, nome] :
+       {std::pair<std::u16string, std::u16string>{u"000000123", kAccents}, {u"", u"x"}}) {
+    insert->ParamVarchar(u"nsr", nsr);
+    insert->ParamVarchar(u"nome", nome);
+    insert->ExecSQL();
+  }
+  auto query = NewQuery({u"select nsr, nome from t where nsr = :a or nsr = :b order by nsr"});
+  query->ParamVarchar(u"a", u"000000123");
+  query->ParamText(u"b", u"");
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 2u);
+  EXPECT_FALSE(query->FieldByName(u"nsr").IsNull());
+  EXPECT_EQ(query->FieldByName(u"nsr").AsString(), u"");
+  query->Next();
+  EXPECT_EQ(query->FieldByName(u"nsr").AsString(), u"000000123");
+  EXPECT_EQ(query->FieldByName(u"nome").AsString(), kAccents);
+  // A parameter set again takes the new value, whatever its kind was.
+  query->ParamText(u"a", u"none");
+  query->ParamVarchar(u"b", u"000000123");
+  query->Open();
+  ASSERT_EQ(query->RecordCount(), 1u);
+  EXPECT_EQ(query->FieldByName(u"nsr").AsString(), u"000000123");
+}
+
 TEST_P(DatabaseBehaviour, FieldsOfAnEmptyResultReadAsNullAndUnknownFieldsFail) {
   Exec({u"create table t (a text)"});
   auto query = NewQuery({u"select a from t"});

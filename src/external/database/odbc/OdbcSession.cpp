@@ -171,12 +171,16 @@ void Bind(const Handle& statement, const std::vector<Value>& params, BoundParame
     const auto number = static_cast<SQLUSMALLINT>(i + 1);
     SQLLEN& indicator = bound.indicators[i];
     SQLRETURN rc;
-    if (const auto* text = std::get_if<std::u16string>(&params[i])) {
+    if (const std::u16string* text = TextIn(params[i])) {
       const SQLULEN chars = std::max<SQLULEN>(text->size(), 1);
+      const bool longer = text->size() > kLongestShortText;
+      // The buffer stays UTF-16 either way: the driver converts varchar text.
+      const SQLSMALLINT type = std::holds_alternative<VarcharText>(params[i])
+                                   ? (longer ? SQL_LONGVARCHAR : SQL_VARCHAR)
+                                   : (longer ? SQL_WLONGVARCHAR : SQL_WVARCHAR);
       indicator = static_cast<SQLLEN>(text->size() * sizeof(SQLWCHAR));
-      rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                            text->size() > kLongestShortText ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
-                            chars, 0, Wide(*text), indicator, &indicator);
+      rc = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, type, chars, 0,
+                            Wide(*text), indicator, &indicator);
     } else if (const auto* integer = std::get_if<std::int64_t>(&params[i])) {
       if (*integer >= std::numeric_limits<SQLINTEGER>::min() &&
           *integer <= std::numeric_limits<SQLINTEGER>::max()) {
@@ -208,7 +212,7 @@ std::u16string InfoText(const Handle& connection, SQLUSMALLINT what) {
 
 // The text of a result value, for a message.
 std::u16string TextOf(const Value& value) {
-  if (const auto* text = std::get_if<std::u16string>(&value)) return *text;
+  if (const std::u16string* text = TextIn(value)) return *text;
   if (const auto* number = std::get_if<std::int64_t>(&value)) return ToU16(*number);
   return u"null";
 }

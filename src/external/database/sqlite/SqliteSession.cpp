@@ -164,7 +164,7 @@ class SqliteSession final : public Session {
       int rc = SQLITE_OK;
       if (const auto* number = std::get_if<std::int64_t>(&value)) {
         rc = sqlite3_bind_int64(statement, i + 1, *number);
-      } else if (const auto* text = std::get_if<std::u16string>(&value)) {
+      } else if (const std::u16string* text = TextIn(value)) {
         // The values outlive the statement's run: bindings are cleared on exit.
         rc = sqlite3_bind_text16(statement, i + 1, text->data(),
                                  static_cast<int>(text->size() * sizeof(char16_t)), SQLITE_STATIC);
