@@ -18,9 +18,15 @@ class ClockHost {
   virtual void AtualizaStatus(std::u16string_view Status) = 0;
   // Stores and imports one record line of the current clock; never throws.
   // Returns true when the line is in the clock's AFD table afterwards (stored
-  // now or before). The retrieval stops at a line that is not, so that the
-  // next run asks for that record again instead of skipping past it.
+  // now or before).
   virtual bool GravaRegistro(std::u16string_view Linha) = 0;
+  // The retrieval could not store this NSR: the clock did not deliver it
+  // (`linha` empty) or GravaRegistro refused its line. True when the NSR is
+  // noted to be fetched again in a later run, so the retrieval may move past
+  // it; false stops the retrieval at it, so that the next run starts there
+  // instead of losing it behind a later record. Never throws. Without a place
+  // to note it, only an NSR the clock did not deliver is passed over.
+  virtual bool AdiaNsr(std::int32_t /*nsr*/, std::u16string_view linha) { return linha.empty(); }
   // The caption of the main window's status line (Panel1).
   virtual void MostraStatus(std::u16string_view texto) = 0;
   // The retrieval went past an NSR the clock could not deliver.

@@ -55,6 +55,10 @@ class TfQuelVar : public ui::Window {
 
   bool ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                  std::u16string ChaveAutentica, std::int32_t NSR, std::int32_t TempoEspera);
+  // Asks the clock for one record only. True when the clock answered; `linha`
+  // then holds the record's line, empty when the clock could not deliver it.
+  bool BuscaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
+                std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha);
   bool EnviaEmpresa(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                     std::u16string ChaveAutentica, std::u16string NomeEmpresa,
                     std::u16string LocalTrabalho, std::u16string TipoEmpregador,
@@ -108,6 +112,12 @@ class TfQuelVar : public ui::Window {
   // Creates a new component into objLumarRepSDK, sets port and parameters
   // and returns the parameter call's result unchanged.
   std::int32_t PreparaComunicacao(const Destino& destino);
+
+  // One record request and its polls: 0 with the final collection status and
+  // the line (empty unless a line was ready), or the code that ends the
+  // operation, Resultado set for a stop or a refused request.
+  std::int32_t LeRegistro(sdk::RepSdk& rep, std::int32_t nsr, std::int32_t& status,
+                          std::u16string& linha);
 
   ClockHost& host_;
   sdk::RepSdkFactory& sdk_factory_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "clock/TfQuelVar.h"
+#include "collect/BuscaRegistro.h"
 #include "common/Utf.h"
 #include "ui/StopRequest.h"
 
@@ -10,6 +11,7 @@ namespace quelvar::clock {
 namespace {
 
 using namespace std::chrono_literals;
+using collect::Nsr9;
 
 // Collection status of LerStatusColeta.
 constexpr std::int32_t kLinhaPronta = 2;   // a line is ready, more may follow
@@ -28,14 +30,42 @@ constexpr auto kMeiaEspera = 100ms;  // each poll sleeps twice, repainting betwe
 // At about one log line per skip, this also bounds what one pass writes.
 constexpr int kMaxNsrIgnoradosSeguidos = 100;
 
-// Nine digits with leading zeros; longer numbers in full.
-std::u16string Nsr9(std::int32_t nsr) {
-  std::u16string texto = ToU16(nsr);
-  if (texto.size() < 9) texto.insert(0, 9 - texto.size(), u'0');
-  return texto;
-}
-
 }  // namespace
+
+std::int32_t TfQuelVar::LeRegistro(sdk::RepSdk& rep, std::int32_t nsr, std::int32_t& status,
+                                   std::u16string& linha) {
+  linha.clear();
+  const std::int32_t pedido = rep.SolicitarRegistroNsr(nsr);
+  if (pedido != 0) {
+    // Codes 1 to 4 give their own word; any other refusal reads "Erro".
+    Resultado = kErro;
+    return pedido;
+  }
+  host_.AtualizaStatus(u"Coleta");
+
+  status = rep.LerStatusColeta();
+  lbStatus.Set(u"Coletando NSR: " + Nsr9(nsr));
+  for (int consultas = 0; status < kLinhaPronta && consultas < kMaxConsultas; ++consultas) {
+    app_.Time().Sleep(kMeiaEspera);
+    Repaint();
+    app_.Time().Sleep(kMeiaEspera);
+    // A stop request ends the retrieval inside a poll too; what is stored
+    // stays, and the next run resumes after it.
+    if (ui::StopRequested()) {
+      Resultado = kParadaSolicitada;
+      return kParada;
+    }
+    status = rep.LerStatusColeta();
+  }
+  // A record that did not arrive in time ends the run here: it is no skip,
+  // the clock may simply be slow, and the next run asks for it first.
+  if (status < kLinhaPronta) return 2;  // "Timeout"
+  if (status == kLinhaPronta || status == kUltimaLinha) {
+    rep.LerResultadoColeta();
+    linha = rep.LerRegistroLinha();
+  }
+  return 0;
+}
 
 bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                           std::u16string ChaveAutentica, std::int32_t NSR,
@@ -43,59 +73,46 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
   Memo1.Clear();
   if (NSR <= 0) NSR = 1;
   return Executa({IP, Porta, CPF, ChaveAutentica}, 1, [&](sdk::RepSdk& rep) -> std::int32_t {
-    int ignorados_seguidos = 0;
-    // A stop request ends the retrieval between two records or inside a
-    // poll; what is stored stays, and the next run resumes after it.
-    const auto parar = [&] {
-      Resultado = kParadaSolicitada;
-      return kParada;
-    };
+    int adiados_seguidos = 0;
     for (std::int32_t nsr = NSR;; ++nsr) {
-      if (ui::StopRequested()) return parar();
-      const std::int32_t pedido = rep.SolicitarRegistroNsr(nsr);
-      if (pedido != 0) {
-        // Codes 1 to 4 give their own word; any other refusal reads "Erro".
-        Resultado = kErro;
-        return pedido;
+      // A stop request ends the retrieval between two records.
+      if (ui::StopRequested()) {
+        Resultado = kParadaSolicitada;
+        return kParada;
       }
-      host_.AtualizaStatus(u"Coleta");
-
-      std::int32_t status = rep.LerStatusColeta();
-      lbStatus.Set(u"Coletando NSR: " + Nsr9(nsr));
-      for (int consultas = 0; status < kLinhaPronta && consultas < kMaxConsultas; ++consultas) {
-        app_.Time().Sleep(kMeiaEspera);
-        Repaint();
-        app_.Time().Sleep(kMeiaEspera);
-        if (ui::StopRequested()) return parar();
-        status = rep.LerStatusColeta();
+      std::int32_t status = 0;
+      std::u16string linha;
+      if (const std::int32_t codigo = LeRegistro(rep, nsr, status, linha); codigo != 0) {
+        return codigo;
       }
-      // A record that did not arrive in time ends the run here: skipping it
-      // would lose it for good once a later record is stored.
-      if (status < kLinhaPronta) return 2;  // "Timeout"
 
       std::u16string ignorado;  // why this NSR brought no line, if it did not
+      bool gravado = true;
       if (status == kLinhaPronta || status == kUltimaLinha) {
-        rep.LerResultadoColeta();
-        const std::u16string linha = rep.LerRegistroLinha();
         if (linha.empty()) {
           ignorado = u"linha vazia";
         } else {
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");
-          // Stop at a line that is not stored, so that the next run starts
-          // at it instead of after a later one.
-          if (!host_.GravaRegistro(linha)) return 1;  // "Erro"
+          gravado = host_.GravaRegistro(linha);
         }
       } else if (status > kSemRegistros) {
         ignorado = u"status de coleta " + ToU16(status);
       }
 
       const bool ultimo = status == kUltimaLinha || status == kSemRegistros;
-      if (ignorado.empty()) {
-        ignorados_seguidos = 0;
-      } else {
+      if (!ignorado.empty()) {
         host_.Gravalog(u"NSR ignorado: " + Nsr9(nsr) + u" (" + ignorado + u")");
         host_.NsrIgnorado(nsr);
-        if (++ignorados_seguidos >= kMaxNsrIgnoradosSeguidos && !ultimo) {
+      }
+      if (ignorado.empty() && gravado) {
+        adiados_seguidos = 0;
+      } else {
+        // Moving past an NSR is safe only once it is noted for a later run;
+        // otherwise the next run, starting after a later record, loses it.
+        if (!host_.AdiaNsr(nsr, ignorado.empty() ? std::u16string_view(linha) : u"")) {
+          return 1;  // "Erro"
+        }
+        if (++adiados_seguidos >= kMaxNsrIgnoradosSeguidos && !ultimo) {
           host_.Gravalog(u"Coleta interrompida: " + ToU16(kMaxNsrIgnoradosSeguidos) +
                          u" NSRs seguidos sem registro");
           return 1;  // "Erro"
@@ -107,6 +124,15 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
       if (ultimo) return 0;
       if (nsr == std::numeric_limits<std::int32_t>::max()) return 1;  // "Erro"
     }
+  });
+}
+
+bool TfQuelVar::BuscaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
+                         std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha) {
+  linha.clear();
+  return Executa({IP, Porta, CPF, ChaveAutentica}, 1, [&](sdk::RepSdk& rep) -> std::int32_t {
+    std::int32_t status = 0;
+    return LeRegistro(rep, NSR, status, linha);
   });
 }
 

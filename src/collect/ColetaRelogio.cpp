@@ -1,5 +1,6 @@
 #include "collect/ColetaRelogio.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "collect/IdentificadorSeguro.h"
 #include "collect/ImportaAfd.h"
 #include "collect/InstrucoesAfd.h"
+#include "collect/LivroColeta.h"
+#include "collect/Pendencias.h"
 #include "collect/SomenteNumeros.h"
 #include "common/Utf.h"
 #include "external/database/Query.h"
@@ -116,12 +119,20 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   turno.Resultado().identificado = true;
   turno.AtualizaStatus(u"Coleta");
 
-  const std::optional<std::int32_t> proximo = ProximoNsr(turno);
-  if (!proximo) return;
+  const std::optional<std::int32_t> apos_gravados = ProximoNsr(turno);
+  if (!apos_gravados) return;
+  // Earlier passes' gaps first, so that a record the clock reads now is
+  // stored in this pass; then on after the highest NSR stored or passed over.
+  LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), row.idrep);
+  livro.Garante();
+  // Taken before the tries: an entry they resolve is still behind the start.
+  const std::int32_t apos_livro = livro.MaiorNsr() + 1;
+  TentaPendencias(turno, janela, livro);
+  const std::int32_t proximo = std::max(*apos_gravados, apos_livro);
 
   turno.Gravalog(u"Verificando novos registros...");
   if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
-                       *proximo, clock::kTempoEspera)) {
+                       proximo, clock::kTempoEspera)) {
     turno.Resultado().coleta_concluida = true;
     turno.Gravalog(u"Coleta realizada!");
     turno.Gravalog(ResumoColeta(turno.Resultado()));

@@ -14,16 +14,6 @@ namespace {
 constexpr size_t kTamanhoMinimo = 10;   // nine NSR digits and the record type
 constexpr size_t kTamanhoMaximo = 500;  // what conteudo holds
 
-// Only a line whose first nine characters are digits keeps max(nsr) as text
-// equal to the greatest NSR, which the next run's starting point relies on.
-bool FormatoValido(std::u16string_view linha) {
-  if (linha.size() < kTamanhoMinimo || linha.size() > kTamanhoMaximo) return false;
-  for (size_t i = 0; i < 9; ++i) {
-    if (linha[i] < u'0' || linha[i] > u'9') return false;
-  }
-  return true;
-}
-
 void Prepara(db::Query& query, const Linhas& linhas) {
   query.Close();
   query.SQL.Clear();
@@ -81,6 +71,13 @@ void Importa(TurnoRelogio& turno, const std::u16string& linha) {
   }
 }
 
+// A malformed line may be of any length: the log gets its start and its size.
+std::u16string Amostra(const std::u16string& linha) {
+  constexpr size_t kAmostra = 100;
+  if (linha.size() <= kAmostra) return linha + u" (" + ToU16(linha.size()) + u" caracteres)";
+  return linha.substr(0, kAmostra) + u"... (" + ToU16(linha.size()) + u" caracteres)";
+}
+
 void ContaGravada(ResultadoTurno& resultado, const std::u16string& linha) {
   const std::int64_t nsr = std::stoll(Utf16ToUtf8(linha.substr(0, 9)));
   if (resultado.registros_gravados++ == 0 || nsr < resultado.primeiro_nsr) {
@@ -90,6 +87,16 @@ void ContaGravada(ResultadoTurno& resultado, const std::u16string& linha) {
 }
 
 }  // namespace
+
+// Only a line whose first nine characters are digits keeps max(nsr) as text
+// equal to the greatest NSR, which the next run's starting point relies on.
+bool LinhaAfdValida(std::u16string_view linha) {
+  if (linha.size() < kTamanhoMinimo || linha.size() > kTamanhoMaximo) return false;
+  for (size_t i = 0; i < 9; ++i) {
+    if (linha[i] < u'0' || linha[i] > u'9') return false;
+  }
+  return true;
+}
 
 DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
   const std::u16string linha(Linha);
@@ -102,8 +109,8 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
                    NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep));
     return DestinoLinha::NaoGravada;
   }
-  if (!FormatoValido(linha)) {
-    turno.Gravalog(u"Registro AFD com formato inválido, não gravado: " + linha);
+  if (!LinhaAfdValida(linha)) {
+    turno.Gravalog(u"Registro AFD com formato inválido, não gravado: " + Amostra(linha));
     return DestinoLinha::NaoGravada;
   }
 

@@ -20,4 +20,8 @@ enum class DestinoLinha {
 // digits, every line within conteudo's 500) is neither stored nor imported.
 DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha);
 
+// The line check ImportaAfd applies: nine NSR digits and the record type,
+// within the 500 characters the table holds.
+bool LinhaAfdValida(std::u16string_view linha);
+
 }  // namespace quelvar::collect

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "collect/InstrucoesAfd.h"
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
@@ -26,7 +27,7 @@ MotivoPendencia MotivoDe(std::u16string_view texto) {
 }
 
 std::u16string Tabela(std::u16string_view banco_afd) {
-  return std::u16string(banco_afd) + u".dbo.tbcoletapendente";
+  return TabelaNoBancoAfd(banco_afd, u"tbcoletapendente");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "collect/ImportaAfd.h"
 #include "collect/InstrucoesAfd.h"
+#include "collect/LivroColeta.h"
+#include "common/Utf.h"
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
@@ -50,6 +52,19 @@ void TurnoRelogio::MostraStatus(std::u16string_view texto) {
 
 void TurnoRelogio::NsrIgnorado(std::int32_t /*nsr*/) {
   ++resultado_.nsrs_ignorados;
+}
+
+bool TurnoRelogio::AdiaNsr(std::int32_t nsr, std::u16string_view linha) {
+  const MotivoPendencia motivo = linha.empty()           ? MotivoPendencia::Ignorado
+                                 : LinhaAfdValida(linha) ? MotivoPendencia::NaoGravado
+                                                         : MotivoPendencia::Recusado;
+  try {
+    LivroColeta(conexao_, contexto_.banco_afd, row_.idrep).Registra(nsr, motivo, linha);
+    return true;
+  } catch (const std::exception& e) {
+    Gravalog(u"Falha ao registrar NSR pendente: " + MessageOf(e));
+    return false;
+  }
 }
 
 std::unique_ptr<clock::TfQuelVar> TurnoRelogio::NovaJanelaRelogio() {

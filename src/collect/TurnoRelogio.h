@@ -72,6 +72,8 @@ class TurnoRelogio : public clock::ClockHost {
   bool GravaRegistro(std::u16string_view Linha) override;
   void MostraStatus(std::u16string_view texto) override;
   void NsrIgnorado(std::int32_t nsr) override;
+  // Notes the NSR in the clock's collection ledger (LivroColeta).
+  bool AdiaNsr(std::int32_t nsr, std::u16string_view linha) override;
 
   // Logs a line that says why the turn failed; the first one is its outcome.
   void RegistraFalha(std::u16string_view texto);

@@ -1,9 +1,12 @@
 #include "health/HealthStatements.h"
 
+#include "collect/InstrucoesAfd.h"
+
 namespace quelvar::health {
 
 std::u16string TabelaSaude(std::u16string_view banco_afd) {
-  return std::u16string(banco_afd) + u".dbo.tbsauderep";
+  // Bracketed like every AFD table, so a database name such as 2024afd works.
+  return collect::TabelaNoBancoAfd(banco_afd, u"tbsauderep");
 }
 
 Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd) {

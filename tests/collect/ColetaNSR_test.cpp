@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,8 +43,17 @@ class Host : public testing::RecordingClockHost {
     if (falha_status) throw std::runtime_error("banco fora do ar");
     RecordingClockHost::AtualizaStatus(status);
   }
+  bool AdiaNsr(std::int32_t nsr, std::u16string_view linha) override {
+    if (!livro) return RecordingClockHost::AdiaNsr(nsr, linha);
+    adiados.emplace_back(nsr, linha);
+    return *livro;
+  }
   std::map<std::u16string, bool> recusadas;
   bool falha_status = false;
+  // Without a value, the default of a host without a ledger; with one,
+  // whether noting an NSR succeeds.
+  std::optional<bool> livro;
+  std::vector<std::pair<std::int32_t, std::u16string>> adiados;
 };
 
 class ColetaNSRTest : public ::testing::Test {
@@ -179,6 +189,75 @@ TEST_F(ColetaNSRTest, StopsAtTheFirstRecordThatIsNotStored) {
     EXPECT_EQ(pedidos, (std::vector<std::int32_t>{1, 2})) << c.nome;
     EXPECT_EQ(host.lines.front(), Linha(1)) << c.nome;
   }
+}
+
+// With a ledger to note them in, an NSR whose line was not stored and one the
+// clock could not deliver are both noted, and the records after them still
+// come in the same run; a record late beyond the poll bound is not a skip.
+TEST_F(ColetaNSRTest, NotedNsrsArePassedOverAndTheRetrievalGoesOn) {
+  host.livro = true;
+  Registros({1, 2, 4, 6});
+  respostas[3] = {0, {5}, u""};
+  respostas[5] = {0, {5}, u""};
+  respostas[6].status = {3};
+  host.recusadas[Linha(2)] = true;
+  EXPECT_TRUE(Coleta(1));
+  EXPECT_EQ(pedidos, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(host.adiados, (std::vector<std::pair<std::int32_t, std::u16string>>{
+                              {2, Linha(2)}, {3, u""}, {5, u""}}));
+
+  respostas.clear();
+  pedidos.clear();
+  host.adiados.clear();
+  Registros({1, 3});
+  respostas[2] = {0, {1}, Linha(2)};
+  EXPECT_FALSE(Coleta(1));
+  EXPECT_EQ(janela.Resultado, u"Timeout");
+  EXPECT_EQ(pedidos, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(host.adiados.empty());
+}
+
+// An NSR that cannot be noted is not passed over: the next run must start at
+// it, not after a later record.
+TEST_F(ColetaNSRTest, StopsAtAnNsrThatCouldNotBeNoted) {
+  host.livro = false;
+  Registros({1, 3});
+  respostas[2] = {0, {5}, u""};
+  EXPECT_FALSE(Coleta(1));
+  EXPECT_EQ(janela.Resultado, u"Erro");
+  EXPECT_EQ(pedidos, (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(ColetaNSRTest, BuscaNsrAsksForOneRecordOnly) {
+  Registros({7, 8});
+  respostas[9] = {0, {5}, u""};
+  respostas[10] = {0, {1}, Linha(10)};
+  struct Case {
+    std::int32_t nsr;
+    bool respondeu;
+    std::u16string linha;
+  };
+  for (const Case& c : {Case{7, true, Linha(7)}, Case{9, true, u""}, Case{10, false, u""}}) {
+    pedidos.clear();
+    auto& rep = factory.Prepare();
+    ON_CALL(rep, SolicitarRegistroNsr(_)).WillByDefault([this](std::int32_t n) {
+      pedidos.push_back(n);
+      return 0;
+    });
+    ON_CALL(rep, LerStatusColeta()).WillByDefault([this]() {
+      return respostas[pedidos.back()].status.front();
+    });
+    ON_CALL(rep, LerRegistroLinha()).WillByDefault([this]() {
+      return respostas[pedidos.back()].linha;
+    });
+    std::u16string linha = u"antes";
+    EXPECT_EQ(janela.BuscaNSR(u"10.0.0.5", 3000, u"12345678909", u"**CHAVEMESTRES**", c.nsr, linha),
+              c.respondeu)
+        << c.nsr;
+    EXPECT_EQ(linha, c.linha) << c.nsr;
+    EXPECT_EQ(pedidos, std::vector<std::int32_t>{c.nsr});
+  }
+  EXPECT_TRUE(host.lines.empty());  // nothing is stored by the fetch itself
 }
 
 TEST_F(ColetaNSRTest, TimeoutWaitsAThousandPolls) {

@@ -9,9 +9,20 @@
 #include <vector>
 
 #include "AmbienteColeta.h"
+#include "collect/LivroColeta.h"
 
 namespace quelvar::collect {
 namespace {
+
+// The last line of a turn's collection, before the line that counts what it
+// stored.
+std::u16string FimDaColeta(const std::vector<std::u16string>& log) {
+  if (log.empty()) return u"";
+  const std::u16string& ultima = log.back();
+  const bool contagem = ultima == u"Nenhum registro novo" ||
+                        ultima.find(u" registro(s) gravado(s), NSR ") != std::u16string::npos;
+  return contagem && log.size() > 1 ? log[log.size() - 2] : ultima;
+}
 
 using Linhas = std::vector<std::u16string>;
 using sdk::simulator::SimulatedClock;
@@ -219,15 +230,38 @@ TEST_F(ColetaRelogioTest, DatabaseAndClockIdStartingWithDigitsCollect) {
   EXPECT_EQ(ambiente.Gravados(u"123"), Faixa(1, 4));
 }
 
-// The mended losses: whatever stops the retrieval at a record, the records
-// before it stay stored, the status stays "Coleta", and the next pass starts
-// at that very record, so every record ends up stored exactly once.
-TEST_F(ColetaRelogioTest, NextPassFetchesTheRecordThatWasNotStored) {
+// A record that is not delivered in time is no skip: the retrieval ends at
+// it, the status stays "Coleta", and the next pass starts at that very record.
+TEST_F(ColetaRelogioTest, RecordNotDeliveredInTimeEndsTheRetrievalAtIt) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 10);
+  auto faults = relogio->GetFaults();
+  faults.status_por_nsr[3] = 1;
+  relogio->SetFaults(faults);
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 2));
+  EXPECT_EQ(ambiente.log.back(), u"Falha ao coletar: Timeout");
+  EXPECT_EQ(ambiente.Coluna(u"select ultimostatus from tbrep", u"ultimostatus"), Linhas{u"Coleta"});
+  EXPECT_TRUE(ambiente.Coluna(u"select nsr from tbcoletapendente", u"nsr").empty());
+
+  relogio->SetFaults({});
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.log.front(), u"Último nsr coletado: 2");
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 10));
+}
+
+// Whatever keeps one NSR from being stored, the retrieval notes it in the
+// ledger and goes on; the next pass asks for it first and, once the clock
+// delivers it, stores it. Every record ends up stored and imported once.
+TEST_F(ColetaRelogioTest, NsrThatCouldNotBeStoredIsFetchedAgainInALaterPass) {
   struct Case {
     const char* nome;
     std::function<void(testing::AmbienteColeta&, SimulatedClock&)> falha;
     std::function<void(testing::AmbienteColeta&, SimulatedClock&)> conserta;
-    std::u16string palavra;
+    Linhas no_livro;     // ledger after the failing pass
+    int ultimo_gravado;  // the retrieval went on up to here
+    Linhas fim_do_log;   // the failing pass's last line
   };
   const std::u16string gatilho = u"halvoret_afd.dbo.falha_" + kRep;
   auto status_fixo = [](int de, int ate, int status) {
@@ -238,16 +272,29 @@ TEST_F(ColetaRelogioTest, NextPassFetchesTheRecordThatWasNotStored) {
     };
   };
   auto sem_falhas = [](testing::AmbienteColeta&, SimulatedClock& r) { r.SetFaults({}); };
+  auto faixa_nsr = [](int de, int ate) {
+    Linhas nsrs;
+    for (int n = de; n <= ate; ++n) nsrs.push_back(ToU16(n));
+    return nsrs;
+  };
   const Case cases[] = {
-      {"record not delivered in time", status_fixo(3, 3, 1), sem_falhas, u"Timeout"},
       {"insert refused",
        [&](testing::AmbienteColeta& a, SimulatedClock&) {
          a.Sql(u"create trigger " + gatilho + u" before insert on tbafd_" + kRep +
                u" when new.nsr = '000000003' begin select raise(abort, 'disco cheio'); end");
        },
        [&](testing::AmbienteColeta& a, SimulatedClock&) { a.Sql(u"drop trigger " + gatilho); },
-       u"Erro"},
-      {"a hundred NSRs in a row without a record", status_fixo(3, 102, 5), sem_falhas, u"Erro"},
+       {u"3"},
+       110,
+       {u"Coleta realizada!"}},
+      {"status 5", status_fixo(3, 4, 5), sem_falhas, {u"3", u"4"}, 110, {u"Coleta realizada!"}},
+      // A hundred in a row end this pass's retrieval; the next goes on after them.
+      {"a hundred NSRs in a row without a record",
+       status_fixo(3, 102, 5),
+       sem_falhas,
+       faixa_nsr(3, 102),
+       2,
+       {u"Falha ao coletar: Erro"}},
   };
   for (const auto& c : cases) {
     testing::AmbienteColeta a;
@@ -258,39 +305,65 @@ TEST_F(ColetaRelogioTest, NextPassFetchesTheRecordThatWasNotStored) {
     c.falha(a, *relogio);
     a.log.clear();
     a.Passo();
-    EXPECT_EQ(a.Gravados(kRep), Faixa(1, 2)) << c.nome;
-    EXPECT_EQ(a.log.back(), u"Falha ao coletar: " + c.palavra) << c.nome;
-    EXPECT_EQ(a.Coluna(u"select ultimostatus from tbrep", u"ultimostatus"), Linhas{u"Coleta"});
+    Linhas esperados;
+    for (int n = 1; n <= c.ultimo_gravado; ++n) {
+      if (!Contem(c.no_livro, ToU16(n))) esperados.push_back(Linha(n));
+    }
+    EXPECT_EQ(a.Gravados(kRep), esperados) << c.nome;
+    EXPECT_EQ(a.Coluna(u"select nsr from tbcoletapendente order by nsr", u"nsr"), c.no_livro)
+        << c.nome;
+    EXPECT_EQ(Linhas{FimDaColeta(a.log)}, c.fim_do_log) << c.nome;
 
     c.conserta(a, *relogio);
     a.log.clear();
     a.Passo();
-    EXPECT_EQ(a.log.front(), u"Último nsr coletado: 2") << c.nome;
+    EXPECT_TRUE(Contem(a.log, u"NSR pendente coletado: " + Nsr9(3))) << c.nome;
     // What the failed pass left behind is fetched now, counted with the rest.
-    EXPECT_EQ(a.log.back(), u"108 registro(s) gravado(s), NSR 3 a 110") << c.nome;
     EXPECT_EQ(a.log[a.log.size() - 2], u"Coleta realizada!") << c.nome;
     EXPECT_EQ(a.Gravados(kRep), Faixa(1, 110)) << c.nome;
+    EXPECT_EQ(a.Importados().size(), 110u) << c.nome;
+    EXPECT_TRUE(a.Coluna(u"select nsr from tbcoletapendente", u"nsr").empty()) << c.nome;
   }
 }
 
-TEST_F(ColetaRelogioTest, RecordOfTheWrongShapeStopsTheCollectionUntilItIsRight) {
+// A line the check refuses is noted whole, never imported, and later
+// records are collected in the same pass. A clock that keeps giving it is
+// asked five more passes, then the NSR stays in the ledger, marked lost.
+TEST_F(ColetaRelogioTest, RecordOfTheWrongShapeIsPassedOverAndGivenUpAfterFiveTries) {
   auto relogio = ambiente.Relogio(kRep, kRep);
   Preenche(*relogio, 1, 2);
-  const std::u16string longa = Nsr9(3) + u"3" + std::u16string(491, u'x');
+  const std::u16string longa = Nsr9(3) + u"3" + std::u16string(600, u'x');
   relogio->AddRecord(longa);
   Preenche(*relogio, 4, 5);
-  for (int passo = 0; passo < 2; ++passo) {
+  ambiente.Passo();
+  EXPECT_TRUE(Contem(ambiente.log, u"Registro AFD com formato inválido, não gravado: " +
+                                       longa.substr(0, 100) + u"... (610 caracteres)"));
+  EXPECT_EQ(FimDaColeta(ambiente.log), u"Coleta realizada!");
+  EXPECT_EQ(ambiente.Gravados(kRep), (Linhas{Linha(1), Linha(2), Linha(4), Linha(5)}));
+  EXPECT_EQ(ambiente.Importados().size(), 4u);
+  EXPECT_EQ(ambiente.Coluna(u"select linha from tbcoletapendente", u"linha"), Linhas{longa});
+  EXPECT_EQ(ambiente.Coluna(u"select motivo from tbcoletapendente", u"motivo"),
+            Linhas{u"recusado"});
+
+  for (int passo = 1; passo <= kTentativasPendencia; ++passo) {
+    EXPECT_EQ(ContaPendencias(ambiente.Conexao(), u"halvoret_afd", kRep).aguardando, 1);
     ambiente.log.clear();
     ambiente.Passo();
-    EXPECT_TRUE(Contem(ambiente.log, u"Registro AFD com formato inválido, não gravado: " + longa));
-    EXPECT_EQ(ambiente.log.back(), u"Falha ao coletar: Erro");
-    EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 2));
+    EXPECT_EQ(FimDaColeta(ambiente.log), u"Coleta realizada!");
   }
-  // The clock's record put right: the next pass takes it and what follows.
-  auto corrigido = ambiente.Relogio(kRep, kRep);
-  Preenche(*corrigido, 1, 5);
+  EXPECT_TRUE(Contem(ambiente.log, u"NSR perdido: 000000003 (5 tentativas)"));
+  const ContagemPendencias contagem = ContaPendencias(ambiente.Conexao(), u"halvoret_afd", kRep);
+  EXPECT_EQ(contagem.aguardando, 0);
+  EXPECT_EQ(contagem.perdidos, 1);
+  EXPECT_EQ(ambiente.Importados().size(), 4u);
+
+  // Lost is not asked for again, and the start stays past it.
+  Preenche(*relogio, 6, 6);
+  ambiente.log.clear();
   ambiente.Passo();
-  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 5));
+  EXPECT_FALSE(Contem(ambiente.log, u"Registro AFD com formato inválido, não gravado: " +
+                                        longa.substr(0, 100) + u"... (610 caracteres)"));
+  EXPECT_EQ(ambiente.Gravados(kRep).back(), Linha(6));
 }
 
 TEST_F(ColetaRelogioTest, UnsafeIdentifiersNeverReachAStatement) {

@@ -94,29 +94,34 @@ TEST_F(ImportaAfdTest, TwoClocksGoToTheirOwnTablesWithTheirOwnKeys) {
 
 // A line of the wrong shape would break the rule that every nsr is nine
 // digits (and so the next run's starting point) or not fit conteudo.
-TEST_F(ImportaAfdTest, LinesOfTheWrongShapeAreLoggedWholeAndNotStored) {
+TEST_F(ImportaAfdTest, LinesOfTheWrongShapeAreLoggedByTheirStartAndLengthAndNotStored) {
   struct Case {
     std::u16string linha;
     DestinoLinha esperado;
+    std::u16string registrado;  // how the log shows a refused line
   };
+  const std::u16string longa = u"000000004" + std::u16string(492, u'x');
   const Case cases[] = {
-      {u"000000001", DestinoLinha::NaoGravada},                              // 9: no record type
-      {u"0000000023", DestinoLinha::Gravada},                                // 10: the least
-      {u"000000003" + std::u16string(491, u'x'), DestinoLinha::Gravada},     // 500: the most
-      {u"000000004" + std::u16string(492, u'x'), DestinoLinha::NaoGravada},  // 501
-      {u"00000000A3resto", DestinoLinha::NaoGravada},
-      {u" 000000063resto", DestinoLinha::NaoGravada},
-      {u"-000000073resto", DestinoLinha::NaoGravada},
+      {u"000000001", DestinoLinha::NaoGravada, u"000000001 (9 caracteres)"},  // no record type
+      {u"0000000023", DestinoLinha::Gravada, {}},                             // 10: the least
+      {u"000000003" + std::u16string(491, u'x'), DestinoLinha::Gravada, {}},  // 500: the most
+      // 501: the log keeps the first 100 characters and the length
+      {longa, DestinoLinha::NaoGravada, longa.substr(0, 100) + u"... (501 caracteres)"},
+      {u"00000000A3resto", DestinoLinha::NaoGravada, u"00000000A3resto (15 caracteres)"},
+      {u" 000000063resto", DestinoLinha::NaoGravada, u" 000000063resto (15 caracteres)"},
+      {u"-000000073resto", DestinoLinha::NaoGravada, u"-000000073resto (15 caracteres)"},
       {u"00000008\u0663"
        u"3resto",
-       DestinoLinha::NaoGravada},  // an Arabic-Indic digit
+       DestinoLinha::NaoGravada,
+       u"00000008\u0663"
+       u"3resto (15 caracteres)"},  // an Arabic-Indic digit
   };
   for (const auto& c : cases) {
     ambiente.log.clear();
     EXPECT_EQ(ambiente.Importa(c.linha), c.esperado) << Utf16ToUtf8(c.linha);
     if (c.esperado == DestinoLinha::NaoGravada) {
       EXPECT_EQ(ambiente.log,
-                Linhas{u"Registro AFD com formato inválido, não gravado: " + c.linha});
+                Linhas{u"Registro AFD com formato inválido, não gravado: " + c.registrado});
     }
   }
   EXPECT_EQ(Coluna(u"nsr"), (Linhas{u"000000002", u"000000003"}));

@@ -149,7 +149,7 @@ TEST(Coleta, NamesStartingWithDigitsCollectAndAForeignNsrIsReportedOncePerPass) 
   const Linhas registros = Registros(frota, u"192.168.0.101");
   const std::u16string tabela = u"[2024afd].dbo.[tbafd_123]";
 
-  const std::string primeira = Passa(dir.Path());
+  const std::string primeira = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(primeira, u"Criando tabela 2024afd.dbo.tbafd_123")) << primeira;
   EXPECT_EQ(bancos.Coluna(u"select conteudo as v from " + tabela + u" order by nsr"), registros);
   EXPECT_EQ(bancos.Marcacoes(u"123"), Marcacoes(registros));
@@ -160,7 +160,7 @@ TEST(Coleta, NamesStartingWithDigitsCollectAndAForeignNsrIsReportedOncePerPass) 
       u"Último nsr da tabela 2024afd.dbo.tbafd_123 não pôde ser lido, coleta não realizada: "
       u"'X12' não é um valor inteiro válido";
   for (int passo = 0; passo < 2; ++passo) {
-    const std::string saida = Passa(dir.Path());
+    const std::string saida = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
     EXPECT_EQ(Vezes(saida, aviso), 1u) << saida;
     EXPECT_FALSE(Contem(saida, u"Criando tabela")) << saida;
     EXPECT_FALSE(Contem(saida, u"EXCEÇÃO")) << saida;

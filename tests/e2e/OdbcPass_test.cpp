@@ -218,7 +218,8 @@ TEST_F(OdbcPass, KeysAreBoundAsVarcharAndFreeTextAsWideText) {
   const ProcessRun run =
       Execute("ODBCSYSINI=" + Quoted(ini) + " " + Quoted(FromEnvironment("QUELVAR_EXE")) +
               " --dir " + Quoted(folder) + " --once");
-  ASSERT_EQ(run.status, 0) << run.output;
+  // The demo's two failing clocks make the pass end with 2.
+  ASSERT_EQ(run.status, 2) << run.output;
 
   const auto types = BoundTypes(trace);
   struct Case {
