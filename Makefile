@@ -8,7 +8,7 @@ FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
 CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build test demo clean windows sanitize fuzz tsan
+.PHONY: deps configure build test demo clean windows sanitize fuzz tsan package
 
 deps:
 	@./scripts/install-deps.sh
@@ -51,9 +51,16 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The Windows edition: cross-built with mingw-w64, tested under Wine.
+# The Debian package of the Linux service (binary, systemd unit, example
+# settings), in $(BUILD_DIR).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
+
+# The Windows edition: cross-built with mingw-w64, tested under Wine; the
+# 64-bit build is only built, so that it keeps compiling.
 windows:
 	@JOBS=$(JOBS) ./scripts/windows-test.sh i686
+	@JOBS=$(JOBS) ./scripts/windows-test.sh x86_64 --build-only
 
 # A fresh demo workspace on every run, then one pass with the activity log on
 # the console.

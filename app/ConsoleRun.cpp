@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "common/Utf.h"
 #include "host/PaginaSituacao.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
@@ -40,6 +41,8 @@ int RunConsole(const ConsoleRunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   fmMain.FormCreate();
+  fmMain.RegistraInicio(U16(QUELVAR_VERSION),
+                        options.once ? clock.Now() : clock.Now() + fmMain.Timer1.Interval());
   // Before the first pass, so the page is there while it runs.
   host::PaginaSituacao pagina(options.settings_folder);
   for (const auto& linha : pagina.Inicia()) fmMain.Gravalog(linha);

@@ -3,6 +3,7 @@
 
 #include "clock/TfQuelVar.h"
 #include "common/WinApi.h"
+#include "common/Utf.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"
@@ -31,6 +32,7 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   application.OnQuit([] { ui::RequestStop(0); });
 
   fmMain.FormCreate();
+  fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
   loop.Add(fmMain.Timer1);
   fmMain.Show();
   return application.Run();

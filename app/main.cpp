@@ -8,12 +8,15 @@
 #include "CommandRegistry.h"
 #include "ConsoleRun.h"
 #include "common/ExecutablePath.h"
+#include "external/database/odbc/OdbcLocale.h"
 #ifdef _WIN32
 #include "Win32Run.h"
 #endif
 
 int main(int argc, char** argv) {
   using namespace quelvar;
+  // Before any thread starts: the locale is process-wide.
+  db::odbc::EnsureUtf8CharacterType();
 
   CLI::App app{
       "Keeps the time-and-attendance application and its REP clocks in step: every few "

@@ -17,18 +17,29 @@ Unicode true
   !define VERSION "0.0.0"
 !endif
 
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelvar"
+
 Name "Comunicação Quelvar ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "C:\Quelvar"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-Section "Quelvar"
+Section "Quelvar" SecPrograma
+  SectionIn RO
+  ; A running service holds quelvar.exe open: an upgrade stops it first and
+  ; starts it again at the end (section SecServico).
+  IfFileExists "$INSTDIR\quelvar.exe" 0 +2
+    ExecWait '"$INSTDIR\quelvar.exe" service uninstall'
+  StrCpy $R9 0
+  IfFileExists "$INSTDIR\SISTEMA.INI" 0 +2
+    StrCpy $R9 1
   SetOutPath "$INSTDIR"
   File "/oname=quelvar.exe" "${EXE}"
   ; The example is installed as the settings only where none exist yet: an
@@ -40,15 +51,49 @@ Section "Quelvar"
   File "${DOCS}\*.md"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\desinstalar.exe"
+  ; Apps & Features (Programs and Features) lists it for every user.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Comunicação Quelvar"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Comunicação Quelvar"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quelvar.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\desinstalar.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Runs at boot without a logged-on user. Registered with automatic start; it
+; starts at once only on an upgrade of a site whose SISTEMA.INI existed, as a
+; fresh one needs the administrator's settings first.
+Section "Serviço do Windows (sem usuário conectado)" SecServico
+  ExecWait '"$INSTDIR\quelvar.exe" service install --dir "$INSTDIR"' $0
+  StrCmp $0 0 +3
+    DetailPrint "Falha ao registrar o serviço (código $0)"
+    Goto fim
+  StrCmp $R9 1 0 fim
+    ExecWait '"$SYSDIR\sc.exe" start Quelvar'
+  fim:
+SectionEnd
+
+; For sites that keep a user logged on and want the window.
+Section /o "Atalho no menu Iniciar (modo janela)" SecAtalho
+  SetShellVarContext all
   CreateShortcut "$SMPROGRAMS\Comunicação Quelvar.lnk" "$INSTDIR\quelvar.exe"
 SectionEnd
 
 Section "Uninstall"
   ; SISTEMA.INI and the log files are the administrator's: they stay.
+  ExecWait '"$INSTDIR\quelvar.exe" service uninstall'
   Delete "$INSTDIR\quelvar.exe"
   Delete "$INSTDIR\SISTEMA.INI.exemplo"
   RMDir /r "$INSTDIR\docs"
+  SetShellVarContext all
   Delete "$SMPROGRAMS\Comunicação Quelvar.lnk"
+  ; Shortcuts of earlier versions went to the installing user's menu.
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\Comunicação Quelvar.lnk"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\desinstalar.exe"
   RMDir "$INSTDIR"
 SectionEnd

@@ -12,6 +12,7 @@ packages=(
   python3 python3-sqlglot
   libcpp-httplib-dev
   chromium python3-prometheus-client
+  dpkg-dev systemd
 )
 missing=()
 for p in "${packages[@]}"; do

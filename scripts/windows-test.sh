@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows edition with mingw-w64 and runs its test suite under Wine
-# in a fresh prefix. Usage: scripts/windows-test.sh [i686|x86_64]
+# in a fresh prefix. Usage: scripts/windows-test.sh [i686|x86_64] [--build-only]
+# --build-only builds the program and its installer, without the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch="${1:-i686}"
@@ -10,6 +11,13 @@ jobs="${JOBS:-2}"
 ./scripts/install-windows-deps.sh
 
 start=$(date +%s)
+if [ "${2:-}" = "--build-only" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
+    -DQUELVAR_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$build" -j "$jobs"
+  echo "windows ($arch): built in $(($(date +%s) - start)) s, not tested"
+  exit 0
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" > /dev/null
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)

@@ -82,6 +82,10 @@ StatusPageConfig ReadStatusPageConfig(const ProfileFile& ini) {
   return config;
 }
 
+std::int32_t ReadDiasLog(const ProfileFile& ini) {
+  return ini.ReadInteger(kSecaoConfig, u"diaslog", kDiasLogPadrao);
+}
+
 SdkConfig ReadSdkConfig(const ProfileFile& ini) {
   SdkConfig config;
   config.sdk = ini.ReadString(kSecaoConfig, u"sdk", u"");

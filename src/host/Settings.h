@@ -20,6 +20,7 @@ inline constexpr const char* kArquivoIni = "SISTEMA.INI";
 // no one we know of.
 inline constexpr std::u16string_view kCpfPadrao = u"28461357035";
 inline constexpr std::int32_t kTempoSincPadrao = 10;
+inline constexpr std::int32_t kDiasLogPadrao = 90;
 
 // The reader of folder/SISTEMA.INI. A missing file gives every default.
 ProfileFile SettingsFile(const std::filesystem::path& folder);
@@ -46,6 +47,9 @@ std::int32_t ReadRelogiosSimultaneos(const ProfileFile& ini);
 // `temposinc` (default 10) and `cpfpadrao` (default kCpfPadrao).
 std::int32_t ReadTempoSinc(const ProfileFile& ini);
 std::u16string ReadCpfPadrao(const ProfileFile& ini);
+// `diaslog`: days of daily log files kept (default kDiasLogPadrao); 0 or less
+// keeps them all.
+std::int32_t ReadDiasLog(const ProfileFile& ini);
 
 // Clock health and its alerts: `falhasalerta` (failed passes in a row that
 // make a clock "failing", default 3, at least 1) and `comandoalerta` (the

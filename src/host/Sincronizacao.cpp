@@ -29,6 +29,9 @@ void TfmMain::ExecutaPassagem() {
   // The timer stays off for the whole pass, so passes never overlap and the
   // next one counts from the end of this one.
   Timer1.SetEnabled(false);
+  for (const auto& linha : retencao_log_.Run(app_.Time().Now(), ReadDiasLog(ArquivoIni))) {
+    Gravalog(linha);
+  }
   try {
     SincronizaRelogios();
   } catch (const std::exception& e) {
@@ -147,7 +150,8 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
     for (size_t i : pool.EmAndamento()) {
       status += (status.empty() ? u"Verificando: " : u", ") + relogios[i].idrep;
     }
-    Panel1.Set(status);
+    // Only a change is shown: a console prints every caption it is given.
+    if (status != Panel1.Get()) Panel1.Set(status);
     app_.ProcessMessages();
   };
   tarefas.parar = [] { return ui::StopRequested(); };

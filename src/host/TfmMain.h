@@ -14,6 +14,7 @@
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/RepSdk.h"
+#include "host/LogRetention.h"
 #include "host/ProfileFile.h"
 #include "ui/Application.h"
 #include "ui/TextList.h"
@@ -69,6 +70,11 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   const std::vector<collect::ResultadoTurno>& ResultadosUltimaPassagem() const {
     return resultados_;
   }
+  // The run's first log line (see LinhaInicio), once the front end knows when
+  // the first pass comes. It reaches the daily file when `debug` is on now,
+  // although the other lines wait for the first pass to apply `debug`.
+  void RegistraInicio(std::u16string_view versao,
+                      std::chrono::system_clock::time_point primeira_passagem);
 
   const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
   bool ModoDebug() const { return modo_debug_; }
@@ -110,6 +116,7 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   bool modo_debug_ = false;
   std::u16string banco_afd_;
   std::u16string vl_cpf_;
+  LogRetention retencao_log_{pasta_aplicacao_};
   ResultadoPassagem ultima_passagem_ = ResultadoPassagem::kNenhuma;
   std::vector<collect::ResultadoTurno> resultados_;
   const std::thread::id thread_principal_ = std::this_thread::get_id();

@@ -1,12 +1,11 @@
 #include "staff/EnviaColaboradores.h"
 
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "collect/IdentificadorSeguro.h"
 #include "collect/SomenteNumeros.h"
+#include "common/ExecutablePath.h"
 #include "common/Utf.h"
 #include "staff/DocumentoEmpregado.h"
 #include "staff/Instrucoes.h"
@@ -26,22 +25,21 @@ void Prepara(db::Query& query, const Linhas& linhas) {
 
 // The file name of the running program, for the history row's origin.
 std::u16string NomeExecutavel() {
-  std::error_code erro;
-  const auto caminho = std::filesystem::read_symlink("/proc/self/exe", erro);
-  if (!erro) return Utf8ToUtf16(caminho.filename().string());
+  const auto caminho = ExecutablePath();
+  if (!caminho.empty()) return caminho.filename().u16string();
   return u"quelvar.exe";
 }
 
 }  // namespace
 
-EnvioColaboradores::EnvioColaboradores(collect::TurnoRelogio& turno)
+FilaEnvioRelogio::FilaEnvioRelogio(collect::TurnoRelogio& turno)
     : tbEnvioREP(turno.ConexaoBD()),
       tbDadosOperacao(turno.ConexaoBD()),
       tbGravaHstOperacao(turno.ConexaoBD()),
       qyExecSQL(turno.ConexaoBD()),
       turno_(turno) {}
 
-bool EnvioColaboradores::NomesSeguros() {
+bool FilaEnvioRelogio::NomesSeguros() {
   // The queue query names the table with the trimmed id, the final update
   // with the id as read: both must be plain identifiers.
   const std::u16string& vlidrep = turno_.vlidrep();
@@ -54,7 +52,7 @@ bool EnvioColaboradores::NomesSeguros() {
   return false;
 }
 
-void EnvioColaboradores::EnviaColaboradores() {
+void FilaEnvioRelogio::EnviaPendentes() {
   if (!NomesSeguros()) return;
   const std::u16string idrep = Apara(turno_.vlidrep());
 
@@ -80,7 +78,7 @@ void EnvioColaboradores::EnviaColaboradores() {
   }
 }
 
-void EnvioColaboradores::EnviaLinhaDaFila() {
+void FilaEnvioRelogio::EnviaLinhaDaFila() {
   const collect::ClockRow& row = turno_.Row();
   const std::u16string pis_fila = tbEnvioREP.FieldByName(u"pis").AsString();
   const std::u16string operacao = tbEnvioREP.FieldByName(u"operacao").AsString();
@@ -138,14 +136,14 @@ void EnvioColaboradores::EnviaLinhaDaFila() {
   }
 }
 
-void EnvioColaboradores::AbreDadosColaborador(const std::u16string& Pis) {
+void FilaEnvioRelogio::AbreDadosColaborador(const std::u16string& Pis) {
   Prepara(tbDadosOperacao, TextoDadosColaborador());
   tbDadosOperacao.ParamInteger(u"pidempresa", turno_.Row().idempresa);
   tbDadosOperacao.ParamText(u"ppis", Pis);
   tbDadosOperacao.Open();
 }
 
-void EnvioColaboradores::RegistraEnvioColaborador(const std::u16string& Pis, bool Autorizado) {
+void FilaEnvioRelogio::RegistraEnvioColaborador(const std::u16string& Pis, bool Autorizado) {
   const std::u16string& vlidrep = turno_.vlidrep();
   const std::int32_t idempresa = turno_.Row().idempresa;
   if (!collect::IdentificadorSeguro(turno_.BancoAFD()) || !collect::IdentificadorSeguro(vlidrep)) {
@@ -180,7 +178,7 @@ void EnvioColaboradores::RegistraEnvioColaborador(const std::u16string& Pis, boo
 }
 
 void EnviaColaboradores(collect::TurnoRelogio& turno) {
-  EnvioColaboradores(turno).EnviaColaboradores();
+  FilaEnvioRelogio(turno).EnviaPendentes();
 }
 
 }  // namespace quelvar::staff

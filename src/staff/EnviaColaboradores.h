@@ -7,17 +7,18 @@
 
 namespace quelvar::staff {
 
-// Delivers the employee changes queued for the clock of the current turn:
-// one clock window per employee, and for every change the clock accepted the
-// authorisation row and the cleared queue flag.
-class EnvioColaboradores {
+// The queue of employee changes of the current turn's clock, with the
+// queries that read it and record what the clock accepted: one clock window
+// per employee, and for every accepted change the authorisation row and the
+// cleared queue flag.
+class FilaEnvioRelogio {
  public:
   // REQUIRES: turno outlives this object; its connection is open.
-  explicit EnvioColaboradores(collect::TurnoRelogio& turno);
+  explicit FilaEnvioRelogio(collect::TurnoRelogio& turno);
 
-  // The run. Database failures become one activity-log line and end it; the
-  // rows not yet recorded stay pending for a later pass.
-  void EnviaColaboradores();
+  // Sends every pending row. Database failures become one activity-log line
+  // and end it; the rows not yet recorded stay pending for a later pass.
+  void EnviaPendentes();
 
   // Leaves tbDadosOperacao on the employee with this PIS in the clock's
   // company, or on no row. Database failures propagate.
@@ -44,7 +45,7 @@ class EnvioColaboradores {
   collect::TurnoRelogio& turno_;
 };
 
-// The employee synchronisation of the pass, for a clock that answered.
+// The employee synchronisation the pass runs for a clock that answered.
 void EnviaColaboradores(collect::TurnoRelogio& turno);
 
 }  // namespace quelvar::staff

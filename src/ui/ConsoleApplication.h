@@ -17,6 +17,8 @@ class ConsoleApplication : public Application {
   Clock& Time() override { return clock_; }
   // Runs the work that is due once (timer ticks). A stop request is not
   // acted on here: every wait of a run looks at it and the run ends on its own.
+  // On Windows it first dispatches the thread's pending Win32 messages, by
+  // which COM servers living in this thread's apartment are called.
   void ProcessMessages() override;
   bool MessageBox(std::u16string_view) override { return false; }
 

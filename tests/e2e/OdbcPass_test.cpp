@@ -120,6 +120,13 @@ std::string WithoutTimes(const std::string& log) {
   return std::regex_replace(log, std::regex(R"(\d\d:\d\d:\d\d,\d{3} - )"), "");
 }
 
+// The pass's own lines: the run's first line names its own database.
+std::string PassLines(const std::string& log) {
+  std::string text = WithoutTimes(log);
+  if (text.starts_with("Comunica\xc3\xa7\xc3\xa3o Quelvar ")) text.erase(0, text.find('\n') + 1);
+  return text;
+}
+
 class OdbcPass : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,7 +147,10 @@ TEST_F(OdbcPass, DemoPassLeavesTheSameRowsAsTheEmbeddedBackend) {
   ASSERT_EQ(by_sqlite.status, 0) << by_sqlite.output;
   ASSERT_EQ(by_odbc.status, 0) << by_odbc.output;
   EXPECT_THAT(by_odbc.output, HasSubstr("Tudo sincronizado"));
-  EXPECT_EQ(WithoutTimes(by_odbc.output), WithoutTimes(by_sqlite.output));
+  EXPECT_EQ(PassLines(by_odbc.output), PassLines(by_sqlite.output));
+  EXPECT_THAT(by_odbc.output.substr(0, by_odbc.output.find('\n')),
+              HasSubstr("iniciado: configura\xc3\xa7\xc3\xa3o " + (odbc / "SISTEMA.INI").string() +
+                        "; protocolo odbc, banco Driver={SQLite3};Database="));
 
   for (const char* file : {"aplicacao.db", "halvoret_afd.db"}) {
     const auto expected = Rows(embedded / file);

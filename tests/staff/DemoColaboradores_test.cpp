@@ -44,7 +44,7 @@ class DemoColaboradoresTest : public ::testing::Test {
     host->turno.vlidrep = idrep;
     host->turno.vlrep671 = rep671;
     host->log.clear();
-    EnviaColaboradores(*host);
+    ExecutaEnvio(*host);
     return host->log;
   }
 

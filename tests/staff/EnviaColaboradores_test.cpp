@@ -117,7 +117,7 @@ class EnviaColaboradoresTest : public ::testing::Test {
     }
   }
 
-  void Envia() { EnviaColaboradores(host); }
+  void Envia() { ExecutaEnvio(host); }
 
   std::vector<std::u16string> Fila(const std::u16string& coluna) {
     return testing::Coluna(
@@ -259,7 +259,7 @@ TEST_F(EnviaColaboradoresTest, RefusedSendLeavesTheRowPendingAndTheRunGoesOn) {
     ON_CALL(sdk.Prepare(), EnviarListaIndividualFuncionarios).WillByDefault(Return(1));
     sdk.Prepare();
 
-    EnviaColaboradores(h);
+    ExecutaEnvio(h);
 
     EXPECT_THAT(h.app.boxes, ElementsAre(u"Falha: Erro"));
     std::vector<std::u16string> log = {u"Iniciando envio dos colaboradores",

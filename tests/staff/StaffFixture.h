@@ -179,7 +179,7 @@ class StaffHost : public collect::JanelasRelogio {
 
 // The employee run of one turn built from host.turno; what the turn logs
 // and the status texts it writes are appended to host.log and host.statuses.
-inline void EnviaColaboradores(StaffHost& host) {
+inline void ExecutaEnvio(StaffHost& host) {
   collect::ClockRow row = host.turno.row;
   row.idrep = host.turno.vlidrep;
   const collect::ContextoPassagem contexto{host.banco_afd, host.cpf, &host.principal};

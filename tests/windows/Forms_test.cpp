@@ -90,6 +90,55 @@ TEST_F(FormsTest, MainWindowFollowsItsModel) {
   EXPECT_EQ(TextOf(panel), L"Coletando NSR 42");
 }
 
+// Client rectangle of a child, in its parent's client coordinates.
+RECT ChildRect(HWND parent, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(FormsTest, MainWindowResizesWithTheLogViewFollowing) {
+  Window model(u"Comunica\u00e7\u00e3o Quelvar", 330, 300);
+  TextList log;
+  Caption status;
+  MainForm form(model, log, status, app_);
+  HWND window = form.Handle();
+  model.Show();
+  ASSERT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME);
+  HWND memo = ChildOfClass(window, L"Edit");
+  HWND panel = ChildOfClass(window, L"Static");
+  HWND group = ChildOfClass(window, L"Button");
+
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{800, 600}, Size{330, 300}, Size{500, 200}}) {
+    RECT outer{0, 0, size.width, size.height};
+    AdjustWindowRectEx(&outer, GetWindowLongW(window, GWL_STYLE), FALSE, 0);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, size.width);
+    ASSERT_EQ(client.bottom, size.height);
+
+    const RECT p = ChildRect(window, panel);
+    EXPECT_EQ(p.bottom, size.height) << size.width << "x" << size.height;
+    EXPECT_EQ(p.bottom - p.top, 28);
+    EXPECT_EQ(p.right - p.left, size.width);
+    const RECT g = ChildRect(window, group);
+    EXPECT_EQ(g.bottom, p.top);
+    EXPECT_EQ(g.right, size.width);
+    // The log view fills the group box below its caption, 2 pixels in.
+    const RECT m = ChildRect(window, memo);
+    EXPECT_EQ(m.left, 2);
+    EXPECT_EQ(m.top, 15);
+    EXPECT_EQ(m.right, size.width - 2);
+    EXPECT_EQ(m.bottom, p.top - 2);
+  }
+}
+
 TEST_F(FormsTest, ClockWindowIsBorderlessOnTopAndGoesWithItsModel) {
   auto model = std::make_unique<Window>(u"fQuelVar", 234, 33);
   Caption lbStatus(u"Comunicando...");

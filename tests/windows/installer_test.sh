@@ -22,3 +22,10 @@ version=$("$run" "$dir/quelvar.exe" --version | tr -d '\r')
 printf '[config]\r\ntemposinc=3\r\n' > "$dir/SISTEMA.INI"
 "$run" "$setup" /S "/D=$target"
 grep -q 'temposinc=3' "$dir/SISTEMA.INI" || fail "reinstall replaced SISTEMA.INI"
+
+# The reinstall found settings and so started the service; the uninstaller
+# stops and removes it and leaves the administrator's files.
+"$run" "$dir/desinstalar.exe" /S '_?=C:\QuelvarInstalado'
+[ ! -f "$dir/quelvar.exe" ] || fail "uninstaller left quelvar.exe"
+grep -q 'temposinc=3' "$dir/SISTEMA.INI" || fail "uninstaller removed SISTEMA.INI"
+if "$run" sc query Quelvar 2> /dev/null | grep -q STATE; then fail "uninstaller left the service"; fi

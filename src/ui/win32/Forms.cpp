@@ -1,5 +1,7 @@
 #include "ui/win32/Forms.h"
 
+#include <algorithm>
+
 #include "common/WinApi.h"
 
 namespace quelvar::ui::win32 {
@@ -11,6 +13,15 @@ constexpr UINT_PTR kTimerId = 1;
 // How often the model timers are looked at; their own intervals decide.
 constexpr UINT kTimerPeriodMs = 100;
 constexpr int kPanelHeight = 28;
+// Where the log view sits inside the group box, below its caption.
+constexpr int kMemoLeft = 2;
+constexpr int kMemoTop = 15;
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 120;
+// Resizable, so the log view can be made larger. The parent does not clip
+// its children: the group box is transparent and relies on the parent's
+// background under it.
+constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -39,6 +50,27 @@ struct FormProcedures {
       case WM_TIMER:
         if (form && w == kTimerId) form->app_.TimerMessage();
         return 0;
+      case WM_SIZE:
+        if (form) form->Layout(LOWORD(l), HIWORD(l));
+        return 0;
+      case WM_GETMINMAXINFO: {
+        // Small enough for any screen, large enough to keep the caption and
+        // a few log lines readable.
+        RECT smallest{0, 0, kMinClientWidth, kMinClientHeight};
+        AdjustWindowRectEx(&smallest, kMainStyle, FALSE, 0);
+        auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+        limits->ptMinTrackSize.x = smallest.right - smallest.left;
+        limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+        return 0;
+      }
+      case WM_CTLCOLORSTATIC:
+        // The group box does not paint the strip behind its caption itself:
+        // it takes the window's face colour from here.
+        if (form && reinterpret_cast<HWND>(l) == form->group_) {
+          SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_BTNFACE));
+          return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return DefWindowProcW(window, message, w, l);
       case WM_CLOSE:
         DestroyWindow(window);
         return 0;
@@ -85,25 +117,23 @@ MainForm::MainForm(Window& model, TextList& log, Caption& status, Win32Applicati
   memo_font_ = Font(L"Arial Rounded MT Bold", 11, false);
 
   // The model's size is the client area; the frame comes on top of it.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   RECT outer{0, 0, model.Width(), model.Height()};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
-  window_ = CreateWindowExW(0, kMainClass, Wide(model.Caption()), style, model.Left(), model.Top(),
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+  AdjustWindowRectEx(&outer, kMainStyle, FALSE, 0);
+  window_ = CreateWindowExW(0, kMainClass, Wide(model.Caption()), kMainStyle, model.Left(),
+                            model.Top(), outer.right - outer.left, outer.bottom - outer.top,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(tahoma_), FALSE);
 
-  const int width = model.Width();
-  const int group_height = model.Height() - kPanelHeight;
   group_ = Child(window_, L"BUTTON", L"Hist\u00f3rico de comunica\u00e7\u00e3o", BS_GROUPBOX, 0, 0,
-                 width, group_height, tahoma_);
+                 0, 0, tahoma_);
   memo_ = Child(window_, L"EDIT", L"",
-                WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER, 2, 15,
-                width - 4, group_height - 17, memo_font_);
+                WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER, 0, 0, 0, 0,
+                memo_font_);
   SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);  // no 32K cap on a long pass
-  panel_ = Child(window_, L"STATIC", L"", SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN, 0, group_height,
-                 width, kPanelHeight, tahoma_);
+  panel_ =
+      Child(window_, L"STATIC", L"", SS_CENTER | SS_CENTERIMAGE | SS_SUNKEN, 0, 0, 0, 0, tahoma_);
+  Layout(model.Width(), model.Height());
 
   log.OnAdd([this](const std::u16string& line) { AppendLine(line); });
   log.OnClear([this] {
@@ -124,6 +154,16 @@ MainForm::~MainForm() {
   if (IsWindow(window_)) DestroyWindow(window_);
   DeleteObject(tahoma_);
   DeleteObject(memo_font_);
+}
+
+void MainForm::Layout(int width, int height) {
+  // The status panel keeps its height along the bottom; the group box and
+  // the log view in it take the rest.
+  const int group_height = std::max(0, height - kPanelHeight);
+  MoveWindow(group_, 0, 0, width, group_height, TRUE);
+  MoveWindow(memo_, kMemoLeft, kMemoTop, std::max(0, width - 2 * kMemoLeft),
+             std::max(0, group_height - kMemoTop - kMemoLeft), TRUE);
+  MoveWindow(panel_, 0, group_height, width, kPanelHeight, TRUE);
 }
 
 void MainForm::AppendLine(const std::u16string& line) {

@@ -20,8 +20,9 @@ void RegisterFormClasses();
 
 // The main window: caption and client size from the model, group box
 // "Histórico de comunicação" holding the read-only log view with its vertical
-// scroll bar, and the 28-pixel status panel along the bottom. Closing it ends
-// the message loop. It also carries the Win32 timer that drives the model
+// scroll bar, and the 28-pixel status panel along the bottom. The operator
+// may resize it: the log view grows with it. Closing it ends the message
+// loop. It also carries the Win32 timer that drives the model
 // timers.
 class MainForm {
  public:
@@ -37,6 +38,8 @@ class MainForm {
   friend struct FormProcedures;
   void Follow(const Window& model);
   void AppendLine(const std::u16string& line);
+  // Places the children for a client area of this size.
+  void Layout(int width, int height);
 
   Win32Application& app_;
   HWND__* window_ = nullptr;

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
@@ -49,6 +55,25 @@ inline std::string ErrorOf(const std::function<void()>& run) {
   return "<no error>";
 }
 
+// A clock id as the application stores it.
+inline const std::u16string kClock = u"00014003750012345";
+
+// "yyyy-mm-dd hh:nn:ss.zzz", and within a minute of the local time now.
+inline void ExpectLocalNow(const std::u16string& stamp) {
+  const std::string text = Utf16ToUtf8(stamp);
+  ASSERT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
+      << text;
+  std::tm parts{};
+  ASSERT_EQ(std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &parts.tm_year, &parts.tm_mon,
+                        &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec),
+            6);
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  parts.tm_isdst = -1;
+  const double seconds = std::difftime(std::time(nullptr), std::mktime(&parts));
+  EXPECT_LT(std::abs(seconds), 60.0) << text << " is not the local time";
+}
+
 inline void PrintTo(const BackendMaker& maker, std::ostream* out) {
   *out << maker.name;
 }
@@ -79,6 +104,13 @@ class DatabaseBehaviour : public ::testing::TestWithParam<BackendMaker> {
 
   // A query on the suite's connection with the given lines.
   std::unique_ptr<Query> NewQuery(std::initializer_list<std::u16string> lines) {
+    auto query = std::make_unique<Query>(connection_);
+    for (const auto& line : lines) query->SQL.Add(line);
+    return query;
+  }
+
+  // The same for lines a statement builder returns.
+  std::unique_ptr<Query> NewQuery(const std::vector<std::u16string>& lines) {
     auto query = std::make_unique<Query>(connection_);
     for (const auto& line : lines) query->SQL.Add(line);
     return query;

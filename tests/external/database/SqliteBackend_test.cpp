@@ -8,21 +8,14 @@
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
+#include "external/database/Backends.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
 
 namespace quelvar::db::testing {
 namespace {
 
-ConnectionSettings SqliteSettings(const std::filesystem::path& file) {
-  ConnectionSettings settings;
-  settings.Protocol = u"SQLite";
-  settings.Database = file.empty() ? std::u16string() : U16(file.string());
-  return settings;
-}
-
-INSTANTIATE_TEST_SUITE_P(sqlite, DatabaseBehaviour,
-                         ::testing::Values(BackendMaker{"sqlite", SqliteSettings}), BackendName);
+INSTANTIATE_TEST_SUITE_P(sqlite, DatabaseBehaviour, ::testing::Values(SqliteMaker()), BackendName);
 
 class SqliteBackend : public DatabaseBehaviour {};
 
@@ -83,8 +76,7 @@ TEST_P(SqliteBackend, ReportsItsVersion) {
               ::testing::StartsWith("SQLite 3."));
 }
 
-INSTANTIATE_TEST_SUITE_P(sqlite, SqliteBackend,
-                         ::testing::Values(BackendMaker{"sqlite", SqliteSettings}), BackendName);
+INSTANTIATE_TEST_SUITE_P(sqlite, SqliteBackend, ::testing::Values(SqliteMaker()), BackendName);
 
 }  // namespace
 }  // namespace quelvar::db::testing

@@ -26,9 +26,7 @@ bool CharacterTypeIsUtf8() {
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
 
-}  // namespace
-
-bool EnsureUtf8CharacterType() {
+bool ChooseUtf8CharacterType() {
   if (CharacterTypeIsUtf8()) return true;
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string previous = current != nullptr ? current : "C";
@@ -38,6 +36,16 @@ bool EnsureUtf8CharacterType() {
   }
   std::setlocale(LC_CTYPE, previous.c_str());
   return false;
+}
+
+}  // namespace
+
+bool EnsureUtf8CharacterType() {
+  // setlocale is not safe while another thread converts text: it runs once,
+  // for the first connection, which the main thread opens before any worker
+  // starts (and main() asks for it at start-up).
+  static const bool utf8 = ChooseUtf8CharacterType();
+  return utf8;
 }
 
 #endif

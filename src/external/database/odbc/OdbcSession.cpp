@@ -10,6 +10,7 @@
 #include "external/database/FileLock.h"
 #include "external/database/ServerLock.h"
 #include "external/database/Session.h"
+#include "external/database/SqliteAttachments.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/odbc/OdbcApi.h"
@@ -255,7 +256,7 @@ class OdbcSession final : public Session {
     // A driver over SQLite files gets the same adaptation of the system's SQL
     // Server statements, and the same journal settings, as the embedded backend.
     sqlite_ = dbms_name_.starts_with(u"SQLite");
-    if (sqlite_) ApplyJournalPragmas(u"main");
+    if (sqlite_) attachments_.ApplyJournalPragmas(u"main");
   }
 
   // Each text is prepared once per connection and kept; an execution binds
@@ -295,7 +296,7 @@ class OdbcSession final : public Session {
     Check(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT), *connection_, "SQLEndTran");
     in_transaction_ = false;
     SetAutocommit(SQL_AUTOCOMMIT_ON);
-    SettleJournals();
+    attachments_.SettleJournals();
   }
 
   void Rollback() noexcept override {
@@ -307,7 +308,7 @@ class OdbcSession final : public Session {
     in_transaction_ = false;
     SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
-    SettleJournals();
+    attachments_.SettleJournals();
   }
 
   bool InTransaction() const override { return in_transaction_; }
@@ -354,7 +355,7 @@ class OdbcSession final : public Session {
     std::u16string text = sql;
     if (sqlite_) {
       SqliteStatement adapted = AdaptToSqlite(sql);
-      Attach(adapted.databases);
+      attachments_.Attach(adapted.databases, in_transaction_);
       text = std::move(adapted.sql);
     }
     auto statement = std::make_unique<Handle>(SQL_HANDLE_STMT, connection_->get());
@@ -378,56 +379,6 @@ class OdbcSession final : public Session {
     Link& operator=(const Link&) = delete;
     SQLHDBC handle;
   };
-
-  // Attaches each database of a three-part name on its first use, as the file
-  // beside the main one. One that cannot be opened is tried again next time.
-  void Attach(const std::vector<std::u16string>& databases) {
-    for (const auto& name : attached_.Missing(databases)) {
-      const std::u16string file = AttachedDatabaseFile(MainFile(), name);
-      bool attached = false;
-      try {
-        Run(AttachStatement(file, name), {});
-        attached = true;
-        // A file that is no database fails here, at its first read.
-        if (in_transaction_) {
-          Run(ProbeStatement(name), {});
-        } else {
-          ApplyJournalPragmas(name);
-        }
-      } catch (const DatabaseError& error) {
-        if (attached) DetachQuietly(name);
-        throw DatabaseError(AttachFailureMessage(name, file, error.what()));
-      }
-      if (in_transaction_) {
-        attached_.AddAwaitingJournal(name);
-      } else {
-        attached_.Add(name);
-      }
-    }
-  }
-
-  // The journal settings of databases attached inside the transaction that
-  // just ended. One that fails keeps SQLite's own journal, which is as safe.
-  void SettleJournals() noexcept {
-    for (const auto& name : attached_.TakeAwaitingJournal()) {
-      try {
-        ApplyJournalPragmas(name);
-      } catch (const DatabaseError&) {
-      }
-    }
-  }
-
-  void DetachQuietly(const std::u16string& name) {
-    try {
-      Run(u"detach database \"" + name + u"\"", {});
-    } catch (const DatabaseError&) {
-      // The attach error is the one worth reporting.
-    }
-  }
-
-  void ApplyJournalPragmas(std::u16string_view schema) {
-    for (const auto& pragma : JournalPragmas(schema)) Run(pragma, {});
-  }
 
   // The path of the main database file, as SQLite itself reports it.
   const std::u16string& MainFile() {
@@ -453,8 +404,9 @@ class OdbcSession final : public Session {
   std::u16string dbms_version_;
   bool sqlite_ = false;
   bool in_transaction_ = false;
-  AttachedDatabases attached_;
   std::optional<std::u16string> main_file_;
+  SqliteAttachments attachments_{[this](const std::u16string& sql) { Run(sql, {}); },
+                                 [this] { return MainFile(); }};
   // Releases a server lock while this session lives (declared last, so it
   // goes first); a lock that outlives the session was released by the server
   // when the session ended.

@@ -6,6 +6,7 @@
 #include "external/database/DatabaseError.h"
 #include "external/database/FileLock.h"
 #include "external/database/Session.h"
+#include "external/database/SqliteAttachments.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/sqlite/SqliteHandles.h"
@@ -61,7 +62,7 @@ class SqliteSession final : public Session {
  public:
   explicit SqliteSession(DatabaseHandle db) : db_(std::move(db)) {
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-    ApplyJournalPragmas(u"main");
+    attachments_.ApplyJournalPragmas(u"main");
   }
 
   ResultSet Execute(const std::u16string& sql, const std::vector<Value>& params) override {
@@ -90,7 +91,7 @@ class SqliteSession final : public Session {
   // fails here too, since there is nothing left to commit.
   void Commit() override {
     RunOnce(u"commit");
-    SettleJournals();
+    attachments_.SettleJournals();
   }
 
   void Rollback() noexcept override {
@@ -100,7 +101,7 @@ class SqliteSession final : public Session {
     } catch (const DatabaseError&) {
       // The error that led here is the one the caller reports.
     }
-    SettleJournals();
+    attachments_.SettleJournals();
   }
 
   bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
@@ -116,7 +117,7 @@ class SqliteSession final : public Session {
  private:
   StatementHandle Prepare(const std::u16string& sql) {
     const SqliteStatement adapted = AdaptToSqlite(sql);
-    Attach(adapted.databases);
+    attachments_.Attach(adapted.databases, InTransaction());
     sqlite3_stmt* raw = nullptr;
     const void* tail = nullptr;
     const auto* begin = adapted.sql.data();
@@ -139,57 +140,6 @@ class SqliteSession final : public Session {
                           Utf16ToUtf8(std::u16string_view(rest, rest_size)));
     }
     return statement;
-  }
-
-  // Attaches each database of a three-part name on its first use. A database
-  // that cannot be opened is tried again with the next statement that names it.
-  void Attach(const std::vector<std::u16string>& databases) {
-    for (const auto& name : attached_.Missing(databases)) {
-      const std::u16string file =
-          AttachedDatabaseFile(U16(sqlite3_db_filename(db_.get(), "main")), name);
-      bool attached = false;
-      try {
-        RunOnce(AttachStatement(file, name));
-        attached = true;
-        // A file that is no database fails here, at its first read.
-        if (InTransaction()) {
-          RunOnce(ProbeStatement(name));
-        } else {
-          ApplyJournalPragmas(name);
-        }
-      } catch (const DatabaseError& error) {
-        if (attached) DetachQuietly(name);
-        throw DatabaseError(AttachFailureMessage(name, file, error.what()));
-      }
-      if (InTransaction()) {
-        attached_.AddAwaitingJournal(name);
-      } else {
-        attached_.Add(name);
-      }
-    }
-  }
-
-  // The journal settings of databases attached inside the transaction that
-  // just ended. One that fails keeps SQLite's own journal, which is as safe.
-  void SettleJournals() noexcept {
-    for (const auto& name : attached_.TakeAwaitingJournal()) {
-      try {
-        ApplyJournalPragmas(name);
-      } catch (const DatabaseError&) {
-      }
-    }
-  }
-
-  void DetachQuietly(std::u16string_view name) {
-    try {
-      RunOnce(u"detach database \"" + std::u16string(name) + u"\"");
-    } catch (const DatabaseError&) {
-      // The attach error is the one worth reporting.
-    }
-  }
-
-  void ApplyJournalPragmas(std::u16string_view schema) {
-    for (const auto& pragma : JournalPragmas(schema)) RunOnce(pragma);
   }
 
   // Runs a statement of our own, not kept in the cache.
@@ -246,7 +196,8 @@ class SqliteSession final : public Session {
 
   // Declared before the cache: statements are finalized before the connection closes.
   DatabaseHandle db_;
-  AttachedDatabases attached_;
+  SqliteAttachments attachments_{[this](const std::u16string& sql) { RunOnce(sql); },
+                                 [this] { return U16(sqlite3_db_filename(db_.get(), "main")); }};
   StatementCache<StatementHandle> cache_{kCachedStatements};
 };
 

@@ -95,22 +95,38 @@ class ComRepSdk : public RepSdk {
   DispatchCaller server_;
 };
 
+// COM on one thread for as long as the scope lives on it.
+class ApartamentoThread : public EscopoThread {
+ public:
+  ApartamentoThread() {
+    // S_FALSE: this thread already had COM; it still needs the matching call.
+    // RPC_E_CHANGED_MODE: someone chose another apartment; we use theirs.
+    uninitialize_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  ~ApartamentoThread() override {
+    if (uninitialize_) CoUninitialize();
+  }
+  ApartamentoThread(const ApartamentoThread&) = delete;
+  ApartamentoThread& operator=(const ApartamentoThread&) = delete;
+
+ private:
+  bool uninitialize_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<EscopoThread> ComSdkFactory::PreparaThread() {
+  return std::make_unique<ApartamentoThread>();
+}
 
 std::unique_ptr<RepSdk> WrapDispatch(IDispatch* object) {
   return std::make_unique<ComRepSdk>(object);
 }
 
-ComSdkFactory::ComSdkFactory(std::u16string prog_id) : prog_id_(std::move(prog_id)) {
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  // S_FALSE: this thread already had COM; it still needs the matching call.
-  // RPC_E_CHANGED_MODE: someone chose another apartment; we use theirs.
-  uninitialize_ = SUCCEEDED(hr);
-}
+ComSdkFactory::ComSdkFactory(std::u16string prog_id)
+    : prog_id_(std::move(prog_id)), apartamento_(std::make_unique<ApartamentoThread>()) {}
 
-ComSdkFactory::~ComSdkFactory() {
-  if (uninitialize_) CoUninitialize();
-}
+ComSdkFactory::~ComSdkFactory() = default;
 
 std::unique_ptr<RepSdk> ComSdkFactory::Create() {
   CLSID clsid;

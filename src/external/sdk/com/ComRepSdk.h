@@ -22,8 +22,9 @@ std::unique_ptr<RepSdk> WrapDispatch(IDispatch* object);
 
 // Creates one server object per clock operation from its ProgID. COM is
 // initialised (single-threaded apartment) on the thread that constructs the
-// factory, which must be the user-interface thread that runs every clock
-// operation, and uninitialised when the factory is destroyed. Creation
+// factory (the user-interface thread) and uninitialised when the factory is
+// destroyed; every other thread that calls Create holds a PreparaThread
+// scope. Creation
 // failures (an unknown ProgID, a server that does not start) throw SdkError.
 class ComSdkFactory : public RepSdkFactory {
  public:
@@ -33,10 +34,17 @@ class ComSdkFactory : public RepSdkFactory {
   ComSdkFactory& operator=(const ComSdkFactory&) = delete;
 
   std::unique_ptr<RepSdk> Create() override;
+  // A worker's own single-threaded apartment, entered on the calling thread
+  // and left when the scope is destroyed there. A server registered with the
+  // "Single" threading model then answers through the apartment of the
+  // thread that made this factory, which must keep pumping its messages
+  // while workers wait on it.
+  std::unique_ptr<EscopoThread> PreparaThread() override;
 
  private:
   std::u16string prog_id_;
-  bool uninitialize_ = false;
+  // The constructing thread's apartment.
+  std::unique_ptr<EscopoThread> apartamento_;
 };
 
 }  // namespace quelvar::sdk::com

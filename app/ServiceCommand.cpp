@@ -1,0 +1,108 @@
+// `quelvar service ...`: the program as a Windows service (Windows only).
+#ifdef _WIN32
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "CommandRegistry.h"
+#include "common/Utf.h"
+#include "host/TfmMain.h"
+#include "ui/ConsoleApplication.h"
+#include "ui/EventLoop.h"
+#include "ui/StopRequest.h"
+#include "ui/SystemClock.h"
+#include "common/WinApi.h"
+#include "ui/win32/WindowsService.h"
+
+namespace quelvar::app {
+namespace {
+
+const std::wstring kNomeServico = L"Quelvar";
+
+std::filesystem::path ThisExecutable() {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return path;
+}
+
+// The passes on the timer schedule, as on the console, until the service
+// manager asks the service to stop: a pass then ends between two records and
+// the loop returns. Nobody reads a service's console: the
+// activity log reaches the daily file (debug=1).
+int ExecutaServico(const std::filesystem::path& pasta) {
+  ui::SystemClock clock;
+  ui::EventLoop loop(clock);
+  ui::ConsoleApplication application(clock, loop);
+  host::TfmMain fmMain(application, pasta);
+  fmMain.FormCreate();
+  fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
+  loop.Add(fmMain.Timer1);
+  loop.Run([] { return ui::StopRequested(); });
+  return 0;
+}
+
+int Registra(const CommandContext& context) {
+  ui::win32::ServiceDefinition servico;
+  servico.name = kNomeServico;
+  servico.display_name = L"Comunica\u00e7\u00e3o Quelvar";
+  servico.description =
+      L"Coleta as marca\u00e7\u00f5es dos rel\u00f3gios REP e envia os colaboradores.";
+  servico.command_line = L"\"" + ThisExecutable().wstring() + L"\" service run --dir \"" +
+                         context.settings_folder.wstring() + L"\"";
+  try {
+    ui::win32::InstallService(servico);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  const std::u16string linha(servico.command_line.begin(), servico.command_line.end());
+  std::cout << Utf16ToUtf8(u"Serviço Quelvar registrado: " + linha) << "\n";
+  return 0;
+}
+
+int Remove() {
+  try {
+    ui::win32::UninstallService(kNomeServico, ui::win32::kStopWaitHint);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  std::cout << Utf16ToUtf8(u"Serviço Quelvar removido") << "\n";
+  return 0;
+}
+
+int Executa(const CommandContext& context) {
+  const std::filesystem::path pasta = context.settings_folder;
+  const int resultado =
+      ui::win32::RunService(kNomeServico, [&pasta] { return ExecutaServico(pasta); });
+  if (resultado < 0) {
+    std::cerr << "service run: only the service manager starts this; use `quelvar service "
+                 "install`, then start the service\n";
+    return 1;
+  }
+  return resultado;
+}
+
+const CommandRegistration kService{
+    Command{[](CLI::App& app, CommandContext& context, std::function<int()>& run) {
+      CLI::App* service = app.add_subcommand(
+          "service", "The program as a Windows service: started at boot without a logged-on user");
+      service->require_subcommand(1);
+      CLI::App* install = service->add_subcommand(
+          "install", "Register the service (automatic start) on the settings folder (--dir)");
+      CLI::App* uninstall =
+          service->add_subcommand("uninstall", "Stop the service and remove its registration");
+      CLI::App* executa = service->add_subcommand(
+          "run", "What the service manager starts; not for the command line");
+      run = [&context, install, uninstall, executa]() -> int {
+        if (install->parsed()) return Registra(context);
+        if (uninstall->parsed()) return Remove();
+        if (executa->parsed()) return Executa(context);
+        return 2;
+      };
+      return service;
+    }}};
+
+}  // namespace
+}  // namespace quelvar::app
+#endif
