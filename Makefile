@@ -5,9 +5,10 @@ DEMO_DIR := $(BUILD_DIR)/demo
 # The extra builds of the tests, each in its own folder, both by clang.
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build test demo clean windows sanitize fuzz package
+.PHONY: deps configure build test demo clean windows sanitize fuzz tsan package
 
 deps:
 	@./scripts/install-deps.sh
@@ -30,6 +31,18 @@ sanitize: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja $(CLANG) -DQUELVAR_SANITIZERS=address,undefined > /dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The tests that serve clocks on several threads once more under
+# ThreadSanitizer: the pool itself and whole passes with several workers. Any
+# report fails the test. Not part of `test`: its build of the host layer and
+# the executable takes about 8 minutes of processor time (23 minutes on the
+# shared machine from a cold cache); the tests themselves take about 2 s.
+TSAN_TESTS := PoolRelogios|PassagemParalela
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja $(CLANG) -DQUELVAR_SANITIZERS=thread > /dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target quelvar_host_tests
+	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # Every fuzz target for a short while (tests/fuzz/CMakeLists.txt).
 fuzz: deps
@@ -56,4 +69,4 @@ demo: build
 	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)

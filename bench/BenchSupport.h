@@ -2,6 +2,7 @@
 
 // What the benchmarks share: an application without operator, processor
 // time, and a workspace of one simulated clock.
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -36,6 +37,18 @@ inline double Cpu() {
   getrusage(RUSAGE_SELF, &uso);
   auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return s(uso.ru_utime) + s(uso.ru_stime);
+}
+
+// The first column of the first row of a query, -1 when there is none.
+inline long long Count(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* s = nullptr;
+  long long n = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW) {
+    n = sqlite3_column_int64(s, 0);
+  }
+  sqlite3_finalize(s);
+  return n;
 }
 
 inline double Seconds(Clock::duration d) {

@@ -46,13 +46,7 @@ void Exec(const std::filesystem::path& database, const std::string& sql) {
 long long Count(const std::filesystem::path& database, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(database.c_str(), &db);
-  sqlite3_stmt* s = nullptr;
-  long long n = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW) {
-    n = sqlite3_column_int64(s, 0);
-  }
-  sqlite3_finalize(s);
+  const long long n = bench::Count(db, sql);
   sqlite3_close(db);
   return n;
 }

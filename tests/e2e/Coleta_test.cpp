@@ -36,19 +36,12 @@ using testing::Contem;
 using testing::Inicia;
 using testing::Linhas;
 using testing::Passa;
+using testing::Registros;
 
 const std::u16string kRecepcao = u"00014003750012345";
 const std::u16string kPortaria = u"00014003750012346";
 
-// Every record of the simulated clock at an address, and its punches.
-Linhas Registros(const std::filesystem::path& frota, std::u16string_view ip) {
-  auto relogio = sdk::simulator::LoadFleet(frota)->Find(ip, 3000);
-  Linhas linhas;
-  for (std::int32_t n = 1; n <= relogio->LastNsr(); ++n) {
-    if (auto linha = relogio->Record(n)) linhas.push_back(*linha);
-  }
-  return linhas;
-}
+// The punches among a clock's records.
 Linhas Marcacoes(const Linhas& registros) {
   Linhas punches;
   for (const auto& l : registros) {

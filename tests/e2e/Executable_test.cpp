@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/Passagem.h"
 #include "host/HostTestSupport.h"
 #include "support/TempDir.h"
 #include "support/Workspace.h"
@@ -27,6 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 #ifndef _WIN32
+
+using testing::WaitFor;
 
 std::filesystem::path Executable() {
   const char* exe = std::getenv("QUELVAR_EXE");
@@ -53,20 +56,6 @@ pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& o
 }
 
 // The exit status, or -1 when the process did not end within the time.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 struct RunResult {
   int status;
   std::vector<std::string> lines;  // output lines, without the time of log lines

@@ -5,18 +5,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
+#include "external/sdk/simulator/FleetFile.h"
 #include "host/HostTestSupport.h"
 
 namespace quelvar::testing {
@@ -24,14 +28,15 @@ namespace quelvar::testing {
 using Linhas = std::vector<std::u16string>;
 
 // `quelvar <args> --dir dir` in the background (`--once` unless other
-// arguments are given), its output in dir/saida.txt.
+// arguments are given), its output in dir/saida.txt or the file named.
 inline pid_t Inicia(const std::filesystem::path& dir,
-                    const std::vector<std::string>& argumentos = {"--once"}) {
+                    const std::vector<std::string>& argumentos = {"--once"},
+                    const std::string& arquivo_saida = "saida.txt") {
   const char* exe = std::getenv("QUELVAR_EXE");
   if (!exe) throw std::runtime_error("QUELVAR_EXE is not set");
   std::vector<std::string> textos = argumentos;
   textos.insert(textos.end(), {"--dir", dir.string()});
-  const std::string saida = (dir / "saida.txt").string();
+  const std::string saida = (dir / arquivo_saida).string();
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv{const_cast<char*>(exe)};
@@ -49,6 +54,33 @@ inline pid_t Inicia(const std::filesystem::path& dir,
 // The exit code of a pass that visited every clock while one of them failed:
 // the demo's 12347 (no answer) and 12348 (another serial) always do.
 inline constexpr int kPassagemComFalha = 2;
+
+// The exit status of a started executable (128 + the signal when one ended
+// it), or -1 when it was still running after `limite` and was killed.
+inline int WaitFor(pid_t pid, std::chrono::milliseconds limite) {
+  const auto prazo = std::chrono::steady_clock::now() + limite;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > prazo) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every record of the simulated clock at an address (port 3000) of a fleet
+// file, in NSR order.
+inline Linhas Registros(const std::filesystem::path& frota, std::u16string_view ip) {
+  auto relogio = sdk::simulator::LoadFleet(frota)->Find(ip, 3000);
+  Linhas linhas;
+  for (std::int32_t n = 1; n <= relogio->LastNsr(); ++n) {
+    if (auto linha = relogio->Record(n)) linhas.push_back(*linha);
+  }
+  return linhas;
+}
 
 // Runs the executable to its end, expects the exit code and returns its
 // output. Without arguments, one pass.

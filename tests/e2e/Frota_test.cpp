@@ -1,0 +1,255 @@
+// Several clocks served at once by the real executable: killed runs, two
+// processes on one workspace, a stop during a stuck clock, and the same
+// outcome whatever the number of workers.
+#include <algorithm>
+#include <iterator>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Utf.h"
+#include "e2e/Passagem.h"
+#include "host/HostTestSupport.h"
+#include "support/TempDir.h"
+#include "support/Workspace.h"
+
+namespace quelvar {
+namespace {
+
+#ifndef _WIN32
+
+using namespace std::chrono_literals;
+using testing::Bancos;
+using testing::Contem;
+using testing::Inicia;
+using testing::Linhas;
+using testing::Passa;
+using testing::WaitFor;
+
+// The demo's first three registered clocks; the fourth has no simulated
+// clock in these fleets and times out at once.
+const std::vector<std::u16string> kRelogios = {u"00014003750012345", u"00014003750012346",
+                                               u"00014003750012347"};
+
+struct Frota {
+  int registros = 60;
+  int atraso_ms = 0;
+  bool primeiro_preso = false;  // the first clock's records never become ready
+};
+
+// Writes the fleet file into dir and makes the workspace on it.
+std::filesystem::path PreparaFrota(const std::filesystem::path& dir, const Frota& frota) {
+  const auto arquivo = dir / "frota.json";
+  std::ofstream out(arquivo);
+  out << R"({"relogios": [)";
+  for (size_t i = 0; i < kRelogios.size(); ++i) {
+    out << (i ? "," : "") << R"({"endereco": "192.168.0.10)" << i + 1
+        << R"(", "porta": 3000, "numeroSerie": ")" << Utf16ToUtf8(kRelogios[i])
+        << R"(", "versaoFirmware": "5.02",
+      "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
+      "registros": {"quantidade": )"
+        << frota.registros << R"(, "inicio": "2026-11-02T07:00"},
+      "falhas": {"atrasoMs": )"
+        << frota.atraso_ms << (i == 0 && frota.primeiro_preso ? R"(, "coletaPresa": true)" : "")
+        << "}}";
+  }
+  out << "]}";
+  out.close();
+  testing::MakeWorkspace(dir, arquivo);
+  return arquivo;
+}
+
+Linhas Registros(const std::filesystem::path& frota, size_t relogio) {
+  return testing::Registros(frota, u"192.168.0.10" + ToU16(relogio + 1));
+}
+
+// Every hand-over to the import procedure, beside what the procedure keeps:
+// its table ignores a repeated record, so only this shows a record handed
+// over twice.
+void ContaEntregas(Bancos& bancos) {
+  bancos.Executa(u"create table entregas (idrep text, linha text)");
+  bancos.Executa(
+      u"create trigger spImportaAfd_entregas instead of insert on spImportaAfd "
+      u"begin insert into entregas values (new.idrep, new.linha); end");
+}
+
+// Each stored record of the clock, with how often it was handed over.
+std::map<std::u16string, int> Entregas(Bancos& bancos, const std::u16string& idrep) {
+  std::map<std::u16string, int> vezes;
+  for (const auto& linha :
+       bancos.Coluna(u"select linha as v from entregas where idrep = '" + idrep + u"'")) {
+    ++vezes[linha];
+  }
+  return vezes;
+}
+
+// Every record of every clock once in its AFD table, in NSR order, and handed
+// to the procedure exactly once.
+void ConfereColeta(Bancos& bancos, const std::filesystem::path& frota) {
+  for (size_t i = 0; i < kRelogios.size(); ++i) {
+    SCOPED_TRACE(Utf16ToUtf8(kRelogios[i]));
+    const Linhas registros = Registros(frota, i);
+    EXPECT_EQ(bancos.Afd(kRelogios[i]), registros);
+    std::map<std::u16string, int> esperado;
+    for (const auto& linha : registros) esperado[linha] = 1;
+    EXPECT_EQ(Entregas(bancos, kRelogios[i]), esperado);
+  }
+}
+
+TEST(Frota, TenKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
+  testing::TempDir dir;
+  // About a second and a half per clock, the three at once.
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 100, .atraso_ms = 4});
+  Bancos bancos(dir.Path());
+  ContaEntregas(bancos);
+
+  std::mt19937 aleatorio(std::random_device{}());
+  std::uniform_int_distribution<int> momento(30, 400);
+  std::string momentos;
+  for (int i = 0; i < 10; ++i) {
+    const int ms = momento(aleatorio);
+    momentos += std::to_string(ms) + " ";
+    const pid_t pid = Inicia(dir.Path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  SCOPED_TRACE("killed after (ms): " + momentos);
+  const std::string ultima = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+  EXPECT_TRUE(Contem(ultima, u"Tudo sincronizado"));
+  ConfereColeta(bancos, frota);
+}
+
+TEST(Frota, TwoProcessesOnOneWorkspaceShareTheClocksAndHandEachRecordOverOnce) {
+  testing::TempDir dir;
+  // Turns of about a second: the two processes meet on every clock.
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 40, .atraso_ms = 6});
+  Bancos bancos(dir.Path());
+  ContaEntregas(bancos);
+
+  const pid_t primeiro = Inicia(dir.Path(), {"--once"}, "saida1.txt");
+  const pid_t segundo = Inicia(dir.Path(), {"--once"}, "saida2.txt");
+  EXPECT_EQ(WaitFor(primeiro, 30s), testing::kPassagemComFalha);
+  EXPECT_EQ(WaitFor(segundo, 30s), testing::kPassagemComFalha);
+  const std::string saidas[] = {testing::ReadText(dir.Path() / "saida1.txt"),
+                                testing::ReadText(dir.Path() / "saida2.txt")};
+  for (const auto& idrep : kRelogios) {
+    const std::u16string deixado = u"Relógio em atendimento por outra instância: " + idrep;
+    // One process served the clock, the other left it.
+    EXPECT_NE(Contem(saidas[0], deixado), Contem(saidas[1], deixado)) << Utf16ToUtf8(idrep);
+  }
+  ConfereColeta(bancos, frota);
+}
+
+TEST(Frota, SigtermDuringAStuckClockEndsTheRunWithinTwoSecondsAsAStoppedPass) {
+  testing::TempDir dir;
+  PreparaFrota(dir.Path(), {.registros = 20, .primeiro_preso = true});
+  Bancos bancos(dir.Path());
+
+  const pid_t pid = Inicia(dir.Path());
+  // The stuck clock's status reads "Coleta" once its first record is asked
+  // for: from then on its worker only polls.
+  const std::u16string status =
+      u"select coalesce(ultimostatus, '') as v from tbrep where idrep = '" + kRelogios[0] + u"'";
+  for (auto limite = std::chrono::steady_clock::now() + 20s;
+       bancos.Coluna(status) != Linhas{u"Coleta"} && std::chrono::steady_clock::now() < limite;
+       std::this_thread::sleep_for(20ms)) {
+  }
+  ASSERT_EQ(bancos.Coluna(status), Linhas{u"Coleta"});
+  std::this_thread::sleep_for(300ms);
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const auto pedido = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitFor(pid, 10s), 128 + SIGTERM);
+  EXPECT_LE(std::chrono::steady_clock::now() - pedido, 2s);
+  const std::string saida = testing::ReadText(dir.Path() / "saida.txt");
+  EXPECT_FALSE(Contem(saida, u"Tudo sincronizado")) << saida;
+}
+
+// What a demo pass leaves in both databases, times and generated keys apart.
+Linhas Estado(const std::filesystem::path& dir) {
+  Bancos bancos(dir);
+  const auto consulta = [&](const std::u16string& rotulo, const std::u16string& sql) {
+    Linhas linhas;
+    for (auto& linha : bancos.Coluna(sql)) linhas.push_back(rotulo + u": " + linha);
+    return linhas;
+  };
+  Linhas estado = consulta(u"tbrep",
+                           u"select idrep || '|' || coalesce(ultimostatus, '-') as v "
+                           u"from tbrep order by idrep");
+  const auto junta = [&](Linhas mais) { estado.insert(estado.end(), mais.begin(), mais.end()); };
+  junta(consulta(u"tbmarcacao",
+                 u"select idempresa || '|' || idunidade || '|' || idrep || '|' || nsr || '|' || "
+                 u"datahora || '|' || identificador || '|' || linha as v from tbmarcacao "
+                 u"order by idrep, nsr"));
+  junta(consulta(u"tbcolabrep",
+                 u"select idempresa || '|' || idrep || '|' || pis || '|' || "
+                 u"coalesce(autorizado, '-') as v from tbcolabrep order by idempresa, idrep, pis"));
+  const Linhas tabelas = bancos.Coluna(
+      u"select name as v from halvoret_afd.dbo.sqlite_master where type = 'table' order by name");
+  junta(consulta(u"tabelas AFD",
+                 u"select group_concat(name, ',') as v from (select name from "
+                 u"halvoret_afd.dbo.sqlite_master where type = 'table' order by name)"));
+  for (const auto& tabela : tabelas) {
+    std::u16string colunas;
+    if (tabela.rfind(u"tbafd_", 0) == 0) {
+      colunas = u"nsr || '|' || tiporeg || '|' || conteudo || '|' || importado";
+    } else if (tabela.rfind(u"tbenviorep_", 0) == 0) {
+      colunas =
+          u"pis || '|' || quote(enviar) || '|' || quote(estanorep) || '|' || "
+          u"quote(repcolaborador) || '|' || quote(filtrorep) || '|' || quote(gruporep)";
+    } else if (tabela.rfind(u"tbhstoperacao_", 0) == 0) {
+      colunas =
+          u"quote(idempresa) || '|' || quote(pis) || '|' || quote(operacao) || '|' || "
+          u"quote(retorno) || '|' || quote(origem)";
+    } else {
+      continue;
+    }
+    junta(consulta(tabela, u"select " + colunas + u" as v from halvoret_afd.dbo." + tabela +
+                               u" order by rowid"));
+  }
+  return estado;
+}
+
+TEST(Frota, FourClocksAtOnceLeaveTheDemoDatabasesAsOneAtATimeDoes) {
+  testing::TempDir um;
+  testing::TempDir quatro;
+  testing::MakeWorkspace(um.Path());
+  testing::MakeWorkspace(quatro.Path());
+  testing::ServeOneClockAtATime(um.Path());
+  testing::AddSetting(quatro.Path(), "relogiossimultaneos=4");
+  Passa(um.Path(), {"--once"}, testing::kPassagemComFalha);
+  Passa(quatro.Path(), {"--once"}, testing::kPassagemComFalha);
+  Linhas esperado = Estado(um.Path());
+  // The demo collects punches and sends employees: both must be there to compare.
+  ASSERT_GT(esperado.size(), 500u);
+  Linhas obtido = Estado(quatro.Path());
+  // Served at once, clocks write in another order: the rows count, not where
+  // they landed.
+  std::sort(esperado.begin(), esperado.end());
+  std::sort(obtido.begin(), obtido.end());
+  std::vector<std::u16string> so_um, so_quatro;
+  std::set_difference(esperado.begin(), esperado.end(), obtido.begin(), obtido.end(),
+                      std::back_inserter(so_um));
+  std::set_difference(obtido.begin(), obtido.end(), esperado.begin(), esperado.end(),
+                      std::back_inserter(so_quatro));
+  EXPECT_EQ(so_um, Linhas{});
+  EXPECT_EQ(so_quatro, Linhas{});
+}
+
+#endif
+
+}  // namespace
+}  // namespace quelvar
