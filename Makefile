@@ -63,10 +63,12 @@ windows:
 	@JOBS=$(JOBS) ./scripts/windows-test.sh x86_64 --build-only
 
 # A fresh demo workspace on every run, then one pass with the activity log on
-# the console.
+# the console. Two demo clocks fail on purpose (one never answers, one reports
+# another serial), so the pass ends with exit status 2, which is the demo's
+# expected outcome.
 demo: build
 	@./scripts/make-workspace.sh $(DEMO_DIR)
-	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR)
+	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR) || [ $$? -eq 2 ]
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)
