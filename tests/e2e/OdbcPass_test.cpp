@@ -21,6 +21,7 @@
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "support/OdbcTestDrivers.h"
+#include "support/ProcessRun.h"
 #include "support/TempDir.h"
 #include "support/Workspace.h"
 
@@ -30,26 +31,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ProcessRun {
-  int status = -1;
-  std::string output;
-};
-
-ProcessRun Execute(const std::string& command) {
-  ProcessRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-std::string Quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
-}
+using testing::Execute;
+using testing::ProcessRun;
+using testing::Quoted;
 
 // A variable that CTest sets for every test.
 std::filesystem::path FromEnvironment(const char* name) {
