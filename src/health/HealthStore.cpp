@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "common/LocalTime.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
 #include "health/HealthStatements.h"
@@ -40,19 +41,8 @@ ClockHealth LeLinha(const db::Query& query) {
   return row;
 }
 
-std::tm Local(std::chrono::system_clock::time_point moment) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-  std::tm fields{};
-#ifdef _WIN32
-  localtime_s(&fields, &seconds);
-#else
-  localtime_r(&seconds, &fields);
-#endif
-  return fields;
-}
-
 std::u16string Formata(const char* format, std::chrono::system_clock::time_point moment) {
-  const std::tm fields = Local(moment);
+  const std::tm fields = LocalFields(moment);
   char text[32];
   const size_t n = std::strftime(text, sizeof text, format, &fields);
   return std::u16string(text, text + n);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 
 namespace quelvar::host {
@@ -19,12 +20,7 @@ LocalTime ToLocal(std::chrono::system_clock::time_point moment) {
   const auto whole = floor<seconds>(moment);
   LocalTime local;
   local.milliseconds = static_cast<int>(duration_cast<milliseconds>(moment - whole).count());
-  const std::time_t seconds_since_epoch = system_clock::to_time_t(whole);
-#ifdef _WIN32
-  localtime_s(&local.fields, &seconds_since_epoch);
-#else
-  localtime_r(&seconds_since_epoch, &local.fields);
-#endif
+  local.fields = LocalFields(whole);
   return local;
 }
 

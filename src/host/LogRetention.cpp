@@ -3,19 +3,14 @@
 #include <ctime>
 #include <system_error>
 
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 
 namespace quelvar::host {
 namespace {
 
 std::chrono::sys_days LocalDay(std::chrono::system_clock::time_point moment) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
-  std::tm fields{};
-#ifdef _WIN32
-  localtime_s(&fields, &seconds);
-#else
-  localtime_r(&seconds, &fields);
-#endif
+  const std::tm fields = LocalFields(moment);
   return std::chrono::year{fields.tm_year + 1900} /
          std::chrono::month{static_cast<unsigned>(fields.tm_mon + 1)} /
          std::chrono::day{static_cast<unsigned>(fields.tm_mday)};
