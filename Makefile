@@ -3,12 +3,11 @@ BUILD_DIR ?= build
 JOBS ?= 2
 DEMO_DIR := $(BUILD_DIR)/demo
 # The extra builds of the tests, each in its own folder, both by clang.
-ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
 CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build test demo clean windows sanitize fuzz tsan package
+.PHONY: deps configure build test demo clean windows sanitized-build sanitize fuzz tsan package
 
 deps:
 	@./scripts/install-deps.sh
@@ -21,16 +20,25 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory sanitized-build
+	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory windows
 
-# The Linux suites once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer: any report fails the test that caused it. Not yet
-# part of `test`: its first full run is still to be made.
-sanitize: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja $(CLANG) -DQUELVAR_SANITIZERS=address,undefined > /dev/null
-	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+# One clang build (build-fuzz/) under AddressSanitizer and
+# UndefinedBehaviorSanitizer serves the fuzz targets (tests/fuzz/) and the
+# Linux suites once more: any report fails the test that caused it.
+sanitized-build: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja $(CLANG) -DQUELVAR_FUZZ=ON \
+	  -DQUELVAR_SANITIZERS=address,undefined > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Every fuzz target for a short while.
+fuzz: sanitized-build
+	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -R '_fuzz$$'
+
+# The Linux suites under both sanitizers.
+sanitize: sanitized-build
+	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) -E '_fuzz$$'
 
 # The tests that serve clocks on several threads once more under
 # ThreadSanitizer: the pool itself and whole passes with several workers. Any
@@ -43,13 +51,6 @@ tsan: deps
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target quelvar_host_tests
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
-
-# Every fuzz target for a short while (tests/fuzz/CMakeLists.txt).
-fuzz: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja $(CLANG) -DQUELVAR_FUZZ=ON \
-	  -DQUELVAR_SANITIZERS=address,undefined > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The Debian package of the Linux service (binary, systemd unit, example
 # settings), in $(BUILD_DIR).
@@ -71,4 +72,4 @@ demo: build
 	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR) || [ $$? -eq 2 ]
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(TSAN_DIR)

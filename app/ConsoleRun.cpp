@@ -1,10 +1,10 @@
 #include "ConsoleRun.h"
 
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
 
+#include "StopSignals.h"
 #include "common/Utf.h"
 #include "health/AlertRunner.h"
 #include "host/PaginaSituacao.h"
@@ -17,15 +17,6 @@
 #include "ui/SystemClock.h"
 
 namespace quelvar::app {
-namespace {
-
-extern "C" void OnStopSignal(int signal_number) {
-  ui::RequestStop(signal_number);
-  // A second signal ends the process at once, for a clock call that hangs.
-  std::signal(signal_number, SIG_DFL);
-}
-
-}  // namespace
 
 int RunConsole(const ConsoleRunOptions& options) {
   ui::SystemClock clock;
@@ -37,13 +28,7 @@ int RunConsole(const ConsoleRunOptions& options) {
   console.AttachLog(fmMain.Memo1);
   if (options.show_status) console.AttachStatus(fmMain.Panel1);
 
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-#ifdef SIGPIPE
-  // A reader of the console output that goes away must not end the run in
-  // the middle of a pass; the lines still reach the log file.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  InstallStopSignals();
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION),
                         options.once ? clock.Now() : clock.Now() + fmMain.Timer1.Interval());

@@ -3,7 +3,7 @@
 # a library shows up in whichever suite reaches it.
 set(QUELVAR_SANITIZERS "" CACHE STRING
     "Comma-separated sanitizers for every target, e.g. address,undefined")
-option(QUELVAR_FUZZ "Build only the libraries and the libFuzzer targets (clang)" OFF)
+option(QUELVAR_FUZZ "Build the libFuzzer targets beside the suites, no benchmarks or package (clang)" OFF)
 
 if(QUELVAR_SANITIZERS)
   # Any report ends the process with an error, so a test cannot pass over one.

@@ -61,11 +61,43 @@ bool TabelaAfdExiste(TurnoRelogio& turno) {
   return qySQL.FieldByName(u"n").AsInteger() > 0;
 }
 
-// The next NSR to ask for: one after the highest stored, or 1 when the table
-// is created now, on the clock's first collection. None when the table is
-// there but its highest NSR cannot be read (a row that is no number):
-// creating it would fail, and a guessed start would store records again.
-std::optional<std::int32_t> ProximoNsr(TurnoRelogio& turno) {
+void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
+  const ClockRow& row = turno.Row();
+  if (!IdentificaRelogio(turno, janela)) return;
+
+  turno.Comunicando = true;
+  turno.Resultado().identificado = true;
+  turno.AtualizaStatus(u"Coleta");
+
+  const std::optional<std::int32_t> apos_gravados = PreparaTabelaAfd(turno);
+  if (!apos_gravados) return;
+  // Earlier passes' gaps first, so that a record the clock reads now is
+  // stored in this pass; then on after the highest NSR stored or passed over.
+  LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), row.idrep);
+  livro.Garante();
+  // Taken before the tries: an entry they resolve is still behind the start.
+  const std::int32_t apos_livro = livro.MaiorNsr() + 1;
+  TentaPendencias(turno, janela, livro);
+  const std::int32_t proximo = std::max(*apos_gravados, apos_livro);
+
+  turno.Gravalog(u"Verificando novos registros...");
+  if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
+                       proximo, clock::kTempoEspera)) {
+    turno.Resultado().coleta_concluida = true;
+    turno.Gravalog(u"Coleta realizada!");
+    turno.Gravalog(ResumoColeta(turno.Resultado()));
+    turno.AtualizaStatus(u"");
+  } else {
+    turno.RegistraFalha(u"Falha ao coletar: " + janela.Resultado);
+  }
+}
+
+}  // namespace
+
+// A table whose highest NSR cannot be read (a row that is no number) is not
+// created again, which would fail, and gets no guessed start, which would
+// store records again.
+std::optional<std::int32_t> PreparaTabelaAfd(TurnoRelogio& turno) {
   const std::u16string tabela = TabelaAfd(turno.BancoAFD(), turno.Row().idrep);
   const std::u16string nome = NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep);
   std::u16string falha;
@@ -92,57 +124,29 @@ std::optional<std::int32_t> ProximoNsr(TurnoRelogio& turno) {
   return 1;
 }
 
-void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
+bool IdentificaRelogio(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   const ClockRow& row = turno.Row();
-
   if (!janela.SolicitaInformacaoRep(row.ip, row.portaip, turno.vlCPF(),
                                     std::u16string(clock::kChaveMestres), clock::kTempoEspera)) {
     turno.RegistraFalha(u"Falha ao obter número do coletor: " + janela.Resultado);
-    return;
+    return false;
   }
   const std::u16string serie = clock::LeTag(janela.Resultado, u"NumSerieRep");
   if (row.idrep != serie) {
     turno.RegistraFalha(u"Número do rep identificado é diferente do cadastrado: " + row.idrep +
                         u"/" + serie);
-    return;
+    return false;
   }
   // The clock is the registered one, but its id names tables: anything
   // beyond letters, digits and the underscore could change the statements.
   if (!IdentificadorSeguro(row.idrep)) {
     turno.RegistraFalha(
         u"Identificador do rep inválido para nome de tabela, coleta não realizada: " + row.idrep);
-    return;
+    return false;
   }
   turno.vlrep671 = Geracao671(clock::LeTag(janela.Resultado, u"VersaoFirmware"));
-
-  turno.Comunicando = true;
-  turno.Resultado().identificado = true;
-  turno.AtualizaStatus(u"Coleta");
-
-  const std::optional<std::int32_t> apos_gravados = ProximoNsr(turno);
-  if (!apos_gravados) return;
-  // Earlier passes' gaps first, so that a record the clock reads now is
-  // stored in this pass; then on after the highest NSR stored or passed over.
-  LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), row.idrep);
-  livro.Garante();
-  // Taken before the tries: an entry they resolve is still behind the start.
-  const std::int32_t apos_livro = livro.MaiorNsr() + 1;
-  TentaPendencias(turno, janela, livro);
-  const std::int32_t proximo = std::max(*apos_gravados, apos_livro);
-
-  turno.Gravalog(u"Verificando novos registros...");
-  if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
-                       proximo, clock::kTempoEspera)) {
-    turno.Resultado().coleta_concluida = true;
-    turno.Gravalog(u"Coleta realizada!");
-    turno.Gravalog(ResumoColeta(turno.Resultado()));
-    turno.AtualizaStatus(u"");
-  } else {
-    turno.RegistraFalha(u"Falha ao coletar: " + janela.Resultado);
-  }
+  return true;
 }
-
-}  // namespace
 
 void ExigeBancoAfdSeguro(const std::u16string& banco_afd) {
   if (!IdentificadorSeguro(banco_afd)) {

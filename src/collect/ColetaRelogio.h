@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "clock/TfQuelVar.h"
 #include "collect/TurnoRelogio.h"
 
 namespace quelvar::collect {
@@ -26,5 +29,16 @@ void ExigeBancoAfdSeguro(const std::u16string& banco_afd);
 // turno.vlrep671. Failures of this clock are logged and end its run only;
 // throws PassoInterrompido alone, before touching the clock.
 void ColetaRelogio(TurnoRelogio& turno);
+
+// Asks the window's clock who it is: true when it answered with the
+// registered serial and that id may name tables; sets turno.vlrep671. Any
+// other outcome is the turn's failure, logged.
+bool IdentificaRelogio(TurnoRelogio& turno, clock::TfQuelVar& janela);
+
+// The clock's AFD table, created on its first collection: the NSR after the
+// highest stored (1 for a new table), logged. None, the turn's failure
+// logged, when the table is there but its highest NSR cannot be read.
+// Database failures throw DatabaseError.
+std::optional<std::int32_t> PreparaTabelaAfd(TurnoRelogio& turno);
 
 }  // namespace quelvar::collect

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "collect/ColetaRelogio.h"
+#include "collect/TravaRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "staff/EnviaColaboradores.h"
@@ -13,36 +14,13 @@
 namespace quelvar::host {
 namespace {
 
-// The name of a clock's lock: one per clock, whatever else may lock names in
-// the same database. Lock names take letters, digits and the underscore only,
-// while a registered id may hold anything (blanks at the end, say): every
-// other character, the underscore included, is written as _ and four hex
-// digits, so two ids never share a lock.
-std::u16string NomeTrava(std::u16string_view idrep) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string nome = u"quelvar_rep_";
-  for (const char16_t c : idrep) {
-    const bool simples =
-        (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    if (simples) {
-      nome += c;
-      continue;
-    }
-    nome += u'_';
-    for (int deslocamento = 12; deslocamento >= 0; deslocamento -= 4) {
-      nome += kHex[(c >> deslocamento) & 0xF];
-    }
-  }
-  return nome;
-}
-
 // Serves the clock while its lock is held.
 void Atende(collect::TurnoRelogio& turno) {
   const collect::ClockRow& row = turno.Row();
   collect::ExigeBancoAfdSeguro(turno.BancoAFD());
   std::unique_ptr<db::Lock> trava;
   try {
-    trava = turno.ConexaoBD().TryLock(turno.BancoAFD(), NomeTrava(row.idrep));
+    trava = turno.ConexaoBD().TryLock(turno.BancoAFD(), collect::NomeTrava(row.idrep));
   } catch (const std::exception& e) {
     turno.RegistraFalha(u"Falha ao reservar o relógio " + row.idrep + u": " + MessageOf(e));
     return;

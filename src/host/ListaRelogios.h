@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collect/TurnoRelogio.h"
 #include "external/database/Query.h"
 
 namespace quelvar::host {
@@ -9,5 +10,8 @@ namespace quelvar::host {
 // the database returns them. Shared by the pass and `quelvar check`, so the
 // check counts exactly the clocks a pass would visit.
 void EscreveListaRelogios(db::Query& query);
+
+// The clock row at the list's current position.
+collect::ClockRow LeRelogio(const db::Query& lista);
 
 }  // namespace quelvar::host

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "common/LocalTime.h"
 #include "common/Utf.h"
+#include "host/LogFileEncoding.h"
 
 namespace quelvar::host {
 namespace {
@@ -67,6 +69,19 @@ std::filesystem::path LogFilePath(const std::filesystem::path& folder,
   std::snprintf(name, sizeof name, "log_%04d-%02d-%02d.txt", local.fields.tm_year + 1900,
                 local.fields.tm_mon + 1, local.fields.tm_mday);
   return folder / name;
+}
+
+void AppendToLogFile(const std::filesystem::path& folder,
+                     std::chrono::system_clock::time_point moment,
+                     std::u16string_view text) noexcept {
+  try {
+    // Opened and closed for every line, so another program may read, move or
+    // delete the file at any time and a crash loses nothing written.
+    std::ofstream arquivo(LogFilePath(folder, moment), std::ios::binary | std::ios::app);
+    if (!arquivo) return;
+    arquivo << EncodeLogFileText(FormatLogLine(moment, text)) << "\r\n";
+  } catch (...) {
+  }
 }
 
 }  // namespace quelvar::host

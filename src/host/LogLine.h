@@ -24,4 +24,11 @@ std::u16string EscapeControlCharacters(std::u16string_view text);
 std::filesystem::path LogFilePath(const std::filesystem::path& folder,
                                   std::chrono::system_clock::time_point moment);
 
+// Appends the formatted line to the daily log file of the moment, in the
+// log file's encoding. Never fails: a log file that cannot be written never
+// disturbs the run.
+void AppendToLogFile(const std::filesystem::path& folder,
+                     std::chrono::system_clock::time_point moment,
+                     std::u16string_view text) noexcept;
+
 }  // namespace quelvar::host

@@ -181,15 +181,4 @@ void TfmMain::PreparaListaRelogios() {
   EscreveListaRelogios(qyRelogios);
 }
 
-collect::ClockRow TfmMain::LeRelogio(const db::Query& lista) {
-  collect::ClockRow row;
-  row.idempresa = static_cast<std::int32_t>(lista.FieldByName(u"idempresa").AsInteger());
-  row.idunidade = static_cast<std::int32_t>(lista.FieldByName(u"idunidade").AsInteger());
-  row.idrep = lista.FieldByName(u"idrep").AsString();
-  row.descricao = lista.FieldByName(u"descricao").AsString();
-  row.ip = lista.FieldByName(u"ip").AsString();
-  row.portaip = static_cast<std::int32_t>(lista.FieldByName(u"portaip").AsInteger());
-  return row;
-}
-
 }  // namespace quelvar::host

@@ -1,10 +1,7 @@
 #include "host/TfmMain.h"
 
-#include <fstream>
-
 #include "clock/TfQuelVar.h"
 #include "common/Utf.h"
-#include "host/LogFileEncoding.h"
 #include "host/LogLine.h"
 #include "host/Settings.h"
 
@@ -63,15 +60,7 @@ void TfmMain::GravaLinha(std::chrono::system_clock::time_point quando,
 
 void TfmMain::EscreveArquivoLog(std::chrono::system_clock::time_point quando,
                                 std::u16string_view Entrada) noexcept {
-  try {
-    // Opened and closed for every line, so another program may read, move or
-    // delete the file at any time and a crash loses nothing written.
-    std::ofstream arquivo(LogFilePath(pasta_aplicacao_, quando), std::ios::binary | std::ios::app);
-    if (!arquivo) return;
-    arquivo << EncodeLogFileText(FormatLogLine(quando, Entrada)) << "\r\n";
-  } catch (...) {
-    // A log file that cannot be written never disturbs the run.
-  }
+  AppendToLogFile(pasta_aplicacao_, quando, Entrada);
 }
 
 void TfmMain::Linha(const collect::LinhaTurno& linha) {

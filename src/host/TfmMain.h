@@ -15,10 +15,10 @@
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "external/sdk/RepSdk.h"
-#include "host/LogRetention.h"
 #include "health/AlertRunner.h"
 #include "health/HealthStore.h"
 #include "health/StatusBoard.h"
+#include "host/LogRetention.h"
 #include "host/ProfileFile.h"
 #include "host/RelatorioPassagem.h"
 #include "ui/Application.h"
@@ -107,7 +107,6 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   void SincronizaRelogios();
   // The clock list query's text, fixed line by line.
   void PreparaListaRelogios();
-  static collect::ClockRow LeRelogio(const db::Query& lista);
   // One after another on the main thread, each line logged as it comes.
   void AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
                          const collect::ContextoPassagem& contexto);

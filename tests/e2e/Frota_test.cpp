@@ -1,9 +1,9 @@
 // Several clocks served at once by the real executable: killed runs, two
 // processes on one workspace, a stop during a stuck clock, and the same
 // outcome whatever the number of workers.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
-#include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -32,7 +32,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bancos;
+using testing::ContaEntregas;
 using testing::Contem;
+using testing::Entregas;
 using testing::Inicia;
 using testing::Linhas;
 using testing::Passa;
@@ -73,26 +75,6 @@ std::filesystem::path PreparaFrota(const std::filesystem::path& dir, const Frota
 
 Linhas Registros(const std::filesystem::path& frota, size_t relogio) {
   return testing::Registros(frota, u"192.168.0.10" + ToU16(relogio + 1));
-}
-
-// Every hand-over to the import procedure, beside what the procedure keeps:
-// its table ignores a repeated record, so only this shows a record handed
-// over twice.
-void ContaEntregas(Bancos& bancos) {
-  bancos.Executa(u"create table entregas (idrep text, linha text)");
-  bancos.Executa(
-      u"create trigger spImportaAfd_entregas instead of insert on spImportaAfd "
-      u"begin insert into entregas values (new.idrep, new.linha); end");
-}
-
-// Each stored record of the clock, with how often it was handed over.
-std::map<std::u16string, int> Entregas(Bancos& bancos, const std::u16string& idrep) {
-  std::map<std::u16string, int> vezes;
-  for (const auto& linha :
-       bancos.Coluna(u"select linha as v from entregas where idrep = '" + idrep + u"'")) {
-    ++vezes[linha];
-  }
-  return vezes;
 }
 
 // Every record of every clock once in its AFD table, in NSR order, and handed

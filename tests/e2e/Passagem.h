@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -124,6 +125,26 @@ class Bancos {
  private:
   db::Connection conexao_;
 };
+
+// Every hand-over to the import procedure, beside what the procedure keeps:
+// its table ignores a repeated record, so only this shows a record handed
+// over twice.
+inline void ContaEntregas(Bancos& bancos) {
+  bancos.Executa(u"create table entregas (idrep text, linha text)");
+  bancos.Executa(
+      u"create trigger spImportaAfd_entregas instead of insert on spImportaAfd "
+      u"begin insert into entregas values (new.idrep, new.linha); end");
+}
+
+// Each stored record of the clock, with how often it was handed over.
+inline std::map<std::u16string, int> Entregas(Bancos& bancos, const std::u16string& idrep) {
+  std::map<std::u16string, int> vezes;
+  for (const auto& linha :
+       bancos.Coluna(u"select linha as v from entregas where idrep = '" + idrep + u"'")) {
+    ++vezes[linha];
+  }
+  return vezes;
+}
 
 inline bool Contem(const std::string& texto, const std::u16string& linha) {
   return texto.find(Utf16ToUtf8(linha)) != std::string::npos;

@@ -19,14 +19,15 @@ std::u16string Folded(std::u16string text) {
   return text;
 }
 
-// The text as an SQL literal, quotes doubled.
-std::u16string Literal(std::u16string_view text) {
-  std::u16string literal = u"'";
+// The text between `open` and `close`, each `close` inside doubled: an SQL
+// literal ('...') or a bracketed name ([...]) as it is written.
+std::u16string Quoted(std::u16string_view text, char16_t open, char16_t close) {
+  std::u16string quoted(1, open);
   for (char16_t c : text) {
-    literal += c;
-    if (c == u'\'') literal += c;
+    quoted += c;
+    if (c == close) quoted += c;
   }
-  return literal + u"'";
+  return quoted + close;
 }
 
 }  // namespace
@@ -58,14 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const db::SqliteStatement adaptado = db::AdaptToSqlite(sql);
   for (size_t i = 0; i < adaptado.databases.size(); ++i) {
     FUZZ_REQUIRE(!adaptado.databases[i].empty());
-    FUZZ_REQUIRE(sql.find(adaptado.databases[i]) != std::u16string::npos);
+    FUZZ_REQUIRE(sql.find(adaptado.databases[i]) != std::u16string::npos ||
+                 sql.find(Quoted(adaptado.databases[i], u'[', u']')) != std::u16string::npos);
     for (size_t j = i + 1; j < adaptado.databases.size(); ++j) {
       FUZZ_REQUIRE(Folded(adaptado.databases[i]) != Folded(adaptado.databases[j]));
     }
   }
 
   // A literal comes through word for word, whatever follows it.
-  const std::u16string literal = Literal(texto);
+  const std::u16string literal = Quoted(texto, u'\'', u'\'');
   const std::u16string com_literal = u"select " + literal + u", " + sql;
   FUZZ_REQUIRE(db::AdaptToSqlite(com_literal).sql.starts_with(u"select " + literal));
   FUZZ_REQUIRE(db::ToPositional(com_literal).sql.starts_with(u"select " + literal));

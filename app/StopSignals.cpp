@@ -1,0 +1,25 @@
+#include "StopSignals.h"
+
+#include <csignal>
+
+#include "ui/StopRequest.h"
+
+namespace quelvar::app {
+namespace {
+
+extern "C" void OnStopSignal(int signal_number) {
+  ui::RequestStop(signal_number);
+  std::signal(signal_number, SIG_DFL);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace quelvar::app

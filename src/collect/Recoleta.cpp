@@ -1,0 +1,118 @@
+#include "collect/Recoleta.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "collect/ColetaRelogio.h"
+#include "collect/InstrucoesAfd.h"
+#include "collect/LivroColeta.h"
+#include "collect/TravaRelogio.h"
+#include "common/Utf.h"
+#include "external/database/Connection.h"
+#include "external/database/Query.h"
+#include "ui/StopRequest.h"
+
+namespace quelvar::collect {
+namespace {
+
+// Asked before the clock: a stored record is neither fetched nor handed to
+// the import procedure again.
+bool NsrGravado(TurnoRelogio& turno, std::int32_t nsr) {
+  db::Query consulta(turno.ConexaoBD());
+  for (const auto& linha : TextoContaNsr(TabelaAfd(turno.BancoAFD(), turno.Row().idrep))) {
+    consulta.SQL.Add(linha);
+  }
+  consulta.ParamVarchar(u"pnsr", Nsr9(nsr));
+  consulta.Open();
+  return consulta.FieldByName(u"quantos").AsInteger() > 0;
+}
+
+void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, std::int32_t ate,
+                ResultadoRecoleta& resultado) {
+  if (!IdentificaRelogio(turno, janela)) return;
+  resultado.identificado = true;
+  if (!PreparaTabelaAfd(turno)) return;
+  LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), turno.Row().idrep);
+  livro.Garante();
+
+  for (std::int32_t nsr = de; nsr <= ate; ++nsr) {
+    if (ui::StopRequested()) {
+      resultado.interrompida = true;
+      turno.Gravalog(u"Recoleta interrompida: parada solicitada");
+      return;
+    }
+    if (NsrGravado(turno, nsr)) {
+      resultado.nsrs.push_back({nsr, DestinoBusca::JaGravado});
+      // Stored by an earlier pass: a ledger entry of it is stale.
+      livro.Resolve(nsr);
+      continue;
+    }
+    std::u16string linha;
+    const DestinoBusca destino = BuscaEGrava(turno, janela, nsr, linha);
+    resultado.nsrs.push_back({nsr, destino});
+    switch (destino) {
+      case DestinoBusca::Gravado:
+        turno.Gravalog(u"NSR recoletado: " + Nsr9(nsr));
+        livro.Resolve(nsr);
+        break;
+      case DestinoBusca::JaGravado:
+        livro.Resolve(nsr);
+        break;
+      case DestinoBusca::SemResposta:
+        turno.RegistraFalha(u"Falha ao recoletar NSR " + Nsr9(nsr) + u": " + janela.Resultado);
+        return;
+      default:
+        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(destino) + u")");
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::int64_t ResultadoRecoleta::Conta(DestinoBusca destino) const {
+  return std::count_if(nsrs.begin(), nsrs.end(),
+                       [destino](const NsrRecoletado& n) { return n.destino == destino; });
+}
+
+ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t ate) {
+  ResultadoRecoleta resultado;
+  const std::u16string& idrep = turno.Row().idrep;
+  try {
+    ExigeBancoAfdSeguro(turno.BancoAFD());
+    const std::unique_ptr<db::Lock> trava =
+        turno.ConexaoBD().TryLock(turno.BancoAFD(), NomeTrava(idrep));
+    if (!trava) {
+      turno.RegistraFalha(u"Relógio em atendimento por outra instância: " + idrep);
+      return resultado;
+    }
+    resultado.reservado = true;
+    turno.Gravalog(u"Recoleta: " + idrep + u", NSR " + Nsr9(de) + u" a " + Nsr9(ate));
+    const std::unique_ptr<clock::TfQuelVar> janela = turno.NovaJanelaRelogio();
+    BuscaFaixa(turno, *janela, de, ate, resultado);
+  } catch (const std::exception& e) {
+    turno.RegistraFalha(u"EXCEÇÃO: " + MessageOf(e));
+  }
+  return resultado;
+}
+
+std::u16string NomeDestino(DestinoBusca destino) {
+  switch (destino) {
+    case DestinoBusca::Gravado:
+      return u"gravado";
+    case DestinoBusca::JaGravado:
+      return u"já gravado";
+    case DestinoBusca::Indisponivel:
+      return u"indisponível";
+    case DestinoBusca::Recusado:
+      return u"recusado";
+    case DestinoBusca::NaoGravado:
+      return u"não gravado";
+    case DestinoBusca::SemResposta:
+      break;
+  }
+  return u"sem resposta";
+}
+
+}  // namespace quelvar::collect

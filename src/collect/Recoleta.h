@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collect/BuscaRegistro.h"
+#include "collect/TurnoRelogio.h"
+
+namespace quelvar::collect {
+
+// What became of one NSR of a re-fetch.
+struct NsrRecoletado {
+  std::int32_t nsr = 0;
+  DestinoBusca destino = DestinoBusca::SemResposta;
+};
+
+// The outcome of a re-fetch; the failure that ended it early, if any, is the
+// turn's (turno.Resultado().falha).
+struct ResultadoRecoleta {
+  bool reservado = false;           // the clock's lock was taken
+  bool identificado = false;        // the clock answered with its registered serial
+  bool interrompida = false;        // a stop request ended it before the last NSR
+  std::vector<NsrRecoletado> nsrs;  // in the order asked, up to where it ended
+
+  std::int64_t Conta(DestinoBusca destino) const;
+};
+
+// Asks the turn's clock again for every NSR from `de` to `ate` and stores and
+// imports those not stored yet, as a pass would: under the clock's lock, one
+// transaction per record, the ledger entry of a record stored now resolved.
+// Ends at the first NSR the clock does not answer for (a clock that stopped
+// answering would cost a full wait per NSR). Failures are logged in the turn.
+// REQUIRES: 1 <= de <= ate.
+ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t ate);
+
+// The word a person or a script reads for an outcome ("gravado", ...).
+std::u16string NomeDestino(DestinoBusca destino);
+
+}  // namespace quelvar::collect

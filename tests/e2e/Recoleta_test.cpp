@@ -1,0 +1,148 @@
+// `quelvar recoleta` through the real executable: records missing from a
+// clock's table are fetched, stored and imported once, under the clock's lock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "collect/TravaRelogio.h"
+#include "common/Utf.h"
+#include "e2e/Passagem.h"
+#include "external/database/Connection.h"
+#include "support/TempDir.h"
+#include "support/Workspace.h"
+
+namespace quelvar {
+namespace {
+
+#ifndef _WIN32
+
+using testing::Bancos;
+using testing::ContaEntregas;
+using testing::Contem;
+using testing::Entregas;
+using testing::Linhas;
+using testing::Passa;
+
+const std::u16string kRecepcao = u"00014003750012345";
+
+// One clock of ten records, the fourth of which it cannot read when `falha`.
+std::filesystem::path Frota(const std::filesystem::path& dir, bool nsr4_ilegivel) {
+  const auto frota = dir / "frota.json";
+  std::ofstream(frota) << R"({"relogios": [{
+    "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "00014003750012345",
+    "versaoFirmware": "5.02",
+    "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
+    "registros": {"quantidade": 10, "inicio": "2026-11-02T07:00"},
+    "falhas": {"statusPorNsr": )"
+                       << (nsr4_ilegivel ? R"({"4": 5})" : "{}") << "}}]}";
+  return frota;
+}
+
+class Recoleta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::MakeWorkspace(dir_.Path(), Frota(dir_.Path(), false));
+    Passa(dir_.Path(), {"--once"}, testing::kPassagemComFalha);
+    bancos_ = std::make_unique<Bancos>(dir_.Path());
+    registros_ = bancos_->Afd(kRecepcao);
+    marcacoes_ = bancos_->Marcacoes(kRecepcao);
+    ASSERT_EQ(registros_.size(), 10u);
+    // From here on every hand-over to the import procedure is counted.
+    ContaEntregas(*bancos_);
+  }
+  // Records 3 to 5 lost from the table and from the application.
+  void PerdeTresACinco() {
+    bancos_->Executa(u"delete from halvoret_afd.dbo.tbafd_" + kRecepcao +
+                     u" where nsr between '000000003' and '000000005'");
+    bancos_->Executa(u"delete from tbmarcacao where idrep = '" + kRecepcao +
+                     u"' and nsr between '000000003' and '000000005'");
+    ASSERT_EQ(bancos_->Afd(kRecepcao).size(), 7u);
+  }
+  std::vector<std::string> Argumentos(const std::vector<std::string>& faixa) {
+    std::vector<std::string> argumentos{"recoleta", "--rep", Utf16ToUtf8(kRecepcao)};
+    argumentos.insert(argumentos.end(), faixa.begin(), faixa.end());
+    return argumentos;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<Bancos> bancos_;
+  Linhas registros_;
+  Linhas marcacoes_;
+};
+
+TEST_F(Recoleta, StoresAndImportsOnlyTheMissingRecordsOnceAndSaysSoInJson) {
+  PerdeTresACinco();
+  const std::string saida = Passa(dir_.Path(), Argumentos({"--de", "2", "--ate", "6", "--json"}));
+  const auto json = nlohmann::json::parse(saida.substr(saida.find("{\n")));
+  std::vector<std::string> resultados;
+  for (const auto& n : json["nsrs"]) resultados.push_back(n["resultado"]);
+  EXPECT_EQ(resultados, (std::vector<std::string>{"já gravado", "gravado", "gravado", "gravado",
+                                                  "já gravado"}));
+  EXPECT_EQ(json["gravados"], 3);
+  EXPECT_TRUE(Contem(saida, u"NSR recoletado: 000000004"));
+  EXPECT_EQ(bancos_->Afd(kRecepcao), registros_);
+  EXPECT_EQ(bancos_->Marcacoes(kRecepcao), marcacoes_);
+  const std::map<std::u16string, int> entregues{
+      {registros_[2], 1}, {registros_[3], 1}, {registros_[4], 1}};
+  EXPECT_EQ(Entregas(*bancos_, kRecepcao), entregues);
+
+  // Everything is there now: a second run stores and imports nothing.
+  Passa(dir_.Path(), Argumentos({"--de", "1", "--ate", "10"}));
+  EXPECT_EQ(bancos_->Afd(kRecepcao), registros_);
+  EXPECT_EQ(Entregas(*bancos_, kRecepcao), entregues);
+}
+
+TEST_F(Recoleta, ARecordTheClockCannotReadIsReportedAndTheRestStored) {
+  PerdeTresACinco();
+  Frota(dir_.Path(), true);
+  const std::string saida = Passa(dir_.Path(), Argumentos({"--de", "3", "--ate", "5"}), 1);
+  EXPECT_TRUE(Contem(saida, u"000000004 indisponível")) << saida;
+  EXPECT_TRUE(Contem(saida, u"Gravados: 2, já gravados: 0, não coletados: 1")) << saida;
+  EXPECT_EQ(bancos_->Afd(kRecepcao).size(), 9u);
+}
+
+TEST_F(Recoleta, AClockServedByAnotherInstanceIsLeftAlone) {
+  PerdeTresACinco();
+  db::Connection outra;
+  outra.Settings.Protocol = u"sqlite";
+  outra.Settings.Database = U16((dir_.Path() / "aplicacao.db").string());
+  outra.Connect();
+  auto trava = outra.TryLock(u"halvoret_afd", collect::NomeTrava(kRecepcao));
+  ASSERT_TRUE(trava);
+
+  const std::string saida = Passa(dir_.Path(), Argumentos({"--de", "3"}), 1);
+  EXPECT_TRUE(Contem(saida, u"Relógio em atendimento por outra instância: " + kRecepcao)) << saida;
+  EXPECT_EQ(bancos_->Afd(kRecepcao).size(), 7u);
+  EXPECT_TRUE(Entregas(*bancos_, kRecepcao).empty());
+}
+
+TEST_F(Recoleta, RefusesWhatItCannotRunWithoutTouchingTheClock) {
+  struct Caso {
+    std::vector<std::string> argumentos;
+    std::u16string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {{"--rep", "00014003750012345", "--de", "0"}, u"faixa de NSR inválida"},
+      {{"--rep", "00014003750012345", "--de", "9", "--ate", "3"}, u"faixa de NSR inválida"},
+      {{"--rep", "00014003750012345", "--de", "1", "--ate", "200001"}, u"longa demais"},
+      {{"--rep", "00014003750099999", "--de", "1"}, u"nenhum relógio ativo"},
+  };
+  for (const Caso& caso : casos) {
+    std::vector<std::string> argumentos{"recoleta"};
+    argumentos.insert(argumentos.end(), caso.argumentos.begin(), caso.argumentos.end());
+    const std::string saida = Passa(dir_.Path(), argumentos, 2);
+    EXPECT_TRUE(Contem(saida, caso.mensagem)) << saida;
+  }
+  EXPECT_EQ(bancos_->Afd(kRecepcao), registros_);
+}
+
+#endif
+
+}  // namespace
+}  // namespace quelvar
