@@ -32,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bancos;
+using testing::Batidas;
 using testing::Contem;
 using testing::Inicia;
 using testing::Linhas;
@@ -40,15 +41,6 @@ using testing::Registros;
 
 const std::u16string kRecepcao = u"00014003750012345";
 const std::u16string kPortaria = u"00014003750012346";
-
-// The punches among a clock's records.
-Linhas Marcacoes(const Linhas& registros) {
-  Linhas punches;
-  for (const auto& l : registros) {
-    if (l.size() > 9 && l[9] == u'3') punches.push_back(l);
-  }
-  return punches;
-}
 
 TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
   testing::TempDir dir;
@@ -68,16 +60,16 @@ TEST(Coleta, DemoCollectsEveryPunchOnceAndASecondPassFindsNothingNew) {
   Bancos bancos(dir.Path());
   EXPECT_EQ(bancos.Afd(kRecepcao), recepcao);
   EXPECT_EQ(bancos.Afd(kPortaria), portaria);
-  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(recepcao));
-  EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Batidas(recepcao));
+  EXPECT_EQ(bancos.Marcacoes(kPortaria), Batidas(portaria));
 
   const std::string segunda = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 300"));
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: 200"));
   EXPECT_FALSE(Contem(segunda, u"Criando tabela"));
   EXPECT_EQ(bancos.Afd(kRecepcao), recepcao);
-  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(recepcao));
-  EXPECT_EQ(bancos.Marcacoes(kPortaria), Marcacoes(portaria));
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Batidas(recepcao));
+  EXPECT_EQ(bancos.Marcacoes(kPortaria), Batidas(portaria));
 }
 
 // An AFD database name that would change the statements ends the pass before
@@ -145,7 +137,7 @@ TEST(Coleta, NamesStartingWithDigitsCollectAndAForeignNsrIsReportedOncePerPass) 
   const std::string primeira = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(primeira, u"Criando tabela 2024afd.dbo.tbafd_123")) << primeira;
   EXPECT_EQ(bancos.Coluna(u"select conteudo as v from " + tabela + u" order by nsr"), registros);
-  EXPECT_EQ(bancos.Marcacoes(u"123"), Marcacoes(registros));
+  EXPECT_EQ(bancos.Marcacoes(u"123"), Batidas(registros));
 
   bancos.Executa(u"insert into " + tabela +
                  u" (nsr, tiporeg, conteudo, importado) values ('X12', '3', 'x', 'N')");
@@ -202,7 +194,7 @@ TEST(Coleta, ProcessKilledMidCollectionLosesNothing) {
   const std::string segunda = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(segunda, u"Último nsr coletado: " + ToU16(antes.size())));
   EXPECT_EQ(bancos.Afd(kRecepcao), registros);
-  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Marcacoes(registros));
+  EXPECT_EQ(bancos.Marcacoes(kRecepcao), Batidas(registros));
 }
 
 // A clock that reports a serial with a line break and a terminal escape gets

@@ -83,6 +83,16 @@ inline Linhas Registros(const std::filesystem::path& frota, std::u16string_view 
   return linhas;
 }
 
+// The punches among records (tenth character 3): what the demo's import
+// puts into tbmarcacao.
+inline Linhas Batidas(const Linhas& registros) {
+  Linhas batidas;
+  for (const auto& l : registros) {
+    if (l.size() > 9 && l[9] == u'3') batidas.push_back(l);
+  }
+  return batidas;
+}
+
 // Runs the executable to its end, expects the exit code and returns its
 // output. Without arguments, one pass.
 inline std::string Passa(const std::filesystem::path& dir,
