@@ -6,12 +6,12 @@
 
 #include "CommandRegistry.h"
 #include "common/Utf.h"
+#include "common/WinApi.h"
 #include "host/TfmMain.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"
 #include "ui/SystemClock.h"
-#include "common/WinApi.h"
 #include "ui/win32/WindowsService.h"
 
 namespace quelvar::app {

@@ -2,8 +2,8 @@
 #include "Win32Run.h"
 
 #include "clock/TfQuelVar.h"
-#include "common/WinApi.h"
 #include "common/Utf.h"
+#include "common/WinApi.h"
 #include "host/TfmMain.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"

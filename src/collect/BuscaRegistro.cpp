@@ -13,6 +13,11 @@ DestinoBusca BuscaEGrava(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int
     return DestinoBusca::SemResposta;
   }
   if (linha.empty()) return DestinoBusca::Indisponivel;
+  if (!LinhaDoNsr(linha, nsr)) {
+    turno.Gravalog(u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
+                   linha.substr(0, 9));
+    return DestinoBusca::Recusado;
+  }
   switch (ImportaAfd(turno, linha)) {
     case DestinoLinha::Gravada:
       return DestinoBusca::Gravado;

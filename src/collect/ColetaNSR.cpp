@@ -4,6 +4,7 @@
 
 #include "clock/TfQuelVar.h"
 #include "collect/BuscaRegistro.h"
+#include "collect/ImportaAfd.h"
 #include "common/Utf.h"
 #include "ui/StopRequest.h"
 
@@ -91,6 +92,12 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
       if (status == kLinhaPronta || status == kUltimaLinha) {
         if (linha.empty()) {
           ignorado = u"linha vazia";
+        } else if (!collect::LinhaDoNsr(linha, nsr)) {
+          // Stored, it would count as another record and move the next
+          // run's start; noted, it is asked for again.
+          host_.Gravalog(u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
+                         linha.substr(0, 9));
+          gravado = false;
         } else {
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");
           gravado = host_.GravaRegistro(linha);

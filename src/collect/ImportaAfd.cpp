@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "collect/BuscaRegistro.h"
 #include "collect/IdentificadorSeguro.h"
 #include "collect/InstrucoesAfd.h"
 #include "common/Utf.h"
@@ -96,6 +97,11 @@ bool LinhaAfdValida(std::u16string_view linha) {
     if (linha[i] < u'0' || linha[i] > u'9') return false;
   }
   return true;
+}
+
+bool LinhaDoNsr(std::u16string_view linha, std::int32_t nsr) {
+  if (!LinhaAfdValida(linha)) return true;
+  return linha.substr(0, 9) == Nsr9(nsr);
 }
 
 DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {

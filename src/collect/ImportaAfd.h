@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "collect/TurnoRelogio.h"
@@ -23,5 +24,10 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha);
 // The line check ImportaAfd applies: nine NSR digits and the record type,
 // within the 500 characters the table holds.
 bool LinhaAfdValida(std::u16string_view linha);
+
+// Whether a line the clock delivered for `nsr` is that record: a line whose
+// first nine characters are another NSR is not. A line too short or without
+// nine digits is left to LinhaAfdValida, which refuses it.
+bool LinhaDoNsr(std::u16string_view linha, std::int32_t nsr);
 
 }  // namespace quelvar::collect

@@ -15,8 +15,8 @@ struct ResultadoTurno {
   // False when the clock's lock was held by another instance: no exchange
   // with the clock and no statement about it ran in this pass.
   bool atendido = false;
-  bool identificado = false;     // answered with its registered serial
-  bool coleta_concluida = false;  // the retrieval reached the clock's last record
+  bool identificado = false;            // answered with its registered serial
+  bool coleta_concluida = false;        // the retrieval reached the clock's last record
   std::int64_t registros_gravados = 0;  // lines stored (and imported) in this turn
   std::int64_t primeiro_nsr = 0;        // lowest and highest NSR stored in this
   std::int64_t maior_nsr = 0;           // turn; 0 when none was stored

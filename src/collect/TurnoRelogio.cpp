@@ -55,9 +55,10 @@ void TurnoRelogio::NsrIgnorado(std::int32_t /*nsr*/) {
 }
 
 bool TurnoRelogio::AdiaNsr(std::int32_t nsr, std::u16string_view linha) {
-  const MotivoPendencia motivo = linha.empty()           ? MotivoPendencia::Ignorado
-                                 : LinhaAfdValida(linha) ? MotivoPendencia::NaoGravado
-                                                         : MotivoPendencia::Recusado;
+  const bool recusada = !LinhaAfdValida(linha) || !LinhaDoNsr(linha, nsr);
+  const MotivoPendencia motivo = linha.empty() ? MotivoPendencia::Ignorado
+                                 : recusada    ? MotivoPendencia::Recusado
+                                               : MotivoPendencia::NaoGravado;
   try {
     LivroColeta(conexao_, contexto_.banco_afd, row_.idrep).Registra(nsr, motivo, linha);
     return true;

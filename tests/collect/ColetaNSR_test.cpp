@@ -217,6 +217,18 @@ TEST_F(ColetaNSRTest, NotedNsrsArePassedOverAndTheRetrievalGoesOn) {
   EXPECT_TRUE(host.adiados.empty());
 }
 
+// A clock that answers with another record's line: stored, that line would
+// count as a later record and move the next run's start past the ones
+// between; it is noted with its line and the run goes on.
+TEST_F(ColetaNSRTest, ALineOfAnotherNsrIsNotedNotStored) {
+  host.livro = true;
+  Registros({1, 2, 3});
+  respostas[2].linha = Linha(9);
+  EXPECT_TRUE(Coleta(1));
+  EXPECT_EQ(host.lines, (std::vector<std::u16string>{Linha(1), Linha(3)}));
+  EXPECT_EQ(host.adiados, (std::vector<std::pair<std::int32_t, std::u16string>>{{2, Linha(9)}}));
+}
+
 // An NSR that cannot be noted is not passed over: the next run must start at
 // it, not after a later record.
 TEST_F(ColetaNSRTest, StopsAtAnNsrThatCouldNotBeNoted) {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "collect/InstrucoesAfd.h"
 #include "common/Utf.h"
 #include "external/database/NamedParameters.h"
 #include "external/database/Query.h"
 #include "external/database/ServerLock.h"
-#include "collect/InstrucoesAfd.h"
 #include "host/CatalogueProbes.h"
 #include "host/ListaRelogios.h"
 #include "staff/Instrucoes.h"
@@ -60,8 +60,7 @@ int main() {
   texts.Add("host/ListaRelogios", ClockList());
   texts.Add("staff/TextoFilaEnvio", staff::TextoFilaEnvio(kBancoAfd, kIdrep));
   texts.Add("staff/TextoDadosColaborador", staff::TextoDadosColaborador());
-  texts.Add("staff/TextoHistoricoOperacao",
-            staff::TextoHistoricoOperacao(kBancoAfd, kIdrep));
+  texts.Add("staff/TextoHistoricoOperacao", staff::TextoHistoricoOperacao(kBancoAfd, kIdrep));
   texts.Add("staff/TextoInsereColabRep", staff::TextoInsereColabRep());
   texts.Add("staff/TextoExcluiColabRep", staff::TextoExcluiColabRep());
   texts.Add("staff/TextoConcluiEnvio", staff::TextoConcluiEnvio(kBancoAfd, kIdrep));

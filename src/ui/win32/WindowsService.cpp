@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "common/Utf.h"
-#include "ui/StopRequest.h"
 #include "common/WinApi.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::ui::win32 {
 namespace {
