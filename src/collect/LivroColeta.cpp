@@ -35,27 +35,38 @@ std::u16string Tabela(std::u16string_view banco_afd) {
 LivroColeta::LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
     : conexao_(conexao), tabela_(Tabela(banco_afd)), idrep_(std::move(idrep)) {}
 
-void LivroColeta::Garante() {
+bool LivroColeta::Existe() {
   try {
     db::Query existe(conexao_);
     existe.SQL.Add(u"select count(*) as quantos from " + tabela_ + u" where 1 = 0");
     existe.Open();
-    return;
+    return true;
   } catch (const std::exception&) {
-    // Not there yet: created below, which reports any other cause.
+    // Taken as missing: creating it reports any other cause.
+    return false;
   }
-  db::Query cria(conexao_);
-  cria.SQL.Add(u"CREATE TABLE " + tabela_ + u"(");
-  cria.SQL.Add(u"  idrep varchar(20) NOT NULL,");
-  cria.SQL.Add(u"  nsr int NOT NULL,");
-  cria.SQL.Add(u"  motivo varchar(12) NOT NULL,");
-  // A refused line is kept whole, whatever its length.
-  cria.SQL.Add(u"  linha ntext NULL,");
-  cria.SQL.Add(u"  tentativas int NOT NULL,");
-  cria.SQL.Add(u"  perdido char(1) NOT NULL,");
-  cria.SQL.Add(u"  datahora datetime,");
-  cria.SQL.Add(u"PRIMARY KEY (idrep, nsr))");
-  cria.ExecSQL();
+}
+
+void LivroColeta::Garante() {
+  if (Existe()) return;
+  try {
+    db::Query cria(conexao_);
+    cria.SQL.Add(u"CREATE TABLE " + tabela_ + u"(");
+    cria.SQL.Add(u"  idrep varchar(20) NOT NULL,");
+    cria.SQL.Add(u"  nsr int NOT NULL,");
+    cria.SQL.Add(u"  motivo varchar(12) NOT NULL,");
+    // A refused line is kept whole, whatever its length.
+    cria.SQL.Add(u"  linha ntext NULL,");
+    cria.SQL.Add(u"  tentativas int NOT NULL,");
+    cria.SQL.Add(u"  perdido char(1) NOT NULL,");
+    cria.SQL.Add(u"  datahora datetime,");
+    cria.SQL.Add(u"PRIMARY KEY (idrep, nsr))");
+    cria.ExecSQL();
+  } catch (const std::exception&) {
+    // Another worker or instance may have created it since the probe.
+    if (Existe()) return;
+    throw;
+  }
 }
 
 std::int32_t LivroColeta::MaiorNsr() {

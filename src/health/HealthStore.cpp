@@ -72,9 +72,15 @@ bool HealthStore::TabelaExiste() {
 
 void HealthStore::GaranteTabela() {
   if (TabelaExiste()) return;
-  db::Query cria(connection_);
-  Prepara(cria, TextoCriaTabelaSaude(banco_afd_));
-  cria.ExecSQL();
+  try {
+    db::Query cria(connection_);
+    Prepara(cria, TextoCriaTabelaSaude(banco_afd_));
+    cria.ExecSQL();
+  } catch (const db::DatabaseError&) {
+    // Another instance may have created it since the probe.
+    if (TabelaExiste()) return;
+    throw;
+  }
   tabela_existe_ = true;
 }
 

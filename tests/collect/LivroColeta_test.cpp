@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Utf.h"
@@ -93,6 +96,44 @@ TEST_F(LivroColetaTest, ACountOfAClockNeverCollectedIsZero) {
   const ContagemPendencias contagem = ContaPendencias(conexao, u"halvoret_afd", u"R9");
   EXPECT_EQ(contagem.aguardando, 0);
   EXPECT_EQ(contagem.perdidos, 0);
+}
+
+// The workers of a pass each make sure of the ledger on a connection of their
+// own, at the same moment on a clock's first pass: the one that loses the
+// race to create it must go on, not fail its clock.
+TEST_F(LivroColetaTest, WorkersMakingSureOfTheLedgerAtOnceAllSucceed) {
+  constexpr int kTrabalhadores = 6;
+  for (int rodada = 0; rodada < 10; ++rodada) {
+    conexao.Disconnect();
+    quelvar::testing::TempDir banco;
+    std::ofstream{banco.Path() / "aplicacao.db"};
+    std::ofstream{banco.Path() / "halvoret_afd.db"};
+    std::vector<std::unique_ptr<db::Connection>> conexoes;
+    for (int t = 0; t < kTrabalhadores; ++t) {
+      conexoes.push_back(std::make_unique<db::Connection>());
+      conexoes.back()->Settings.Protocol = u"sqlite";
+      conexoes.back()->Settings.Database = Utf8ToUtf16((banco.Path() / "aplicacao.db").string());
+      conexoes.back()->Connect();
+    }
+    std::atomic<int> prontos{0};
+    std::atomic<int> falhas{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kTrabalhadores; ++t) {
+      threads.emplace_back([&, t] {
+        LivroColeta livro(*conexoes[t], u"halvoret_afd", u"REP" + ToU16(t));
+        ++prontos;
+        while (prontos < kTrabalhadores) std::this_thread::yield();
+        try {
+          livro.Garante();
+          livro.Registra(1, MotivoPendencia::Ignorado);
+        } catch (const std::exception&) {
+          ++falhas;
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_EQ(falhas, 0) << "round " << rodada;
+  }
 }
 
 }  // namespace

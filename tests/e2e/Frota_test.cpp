@@ -123,8 +123,11 @@ TEST(Frota, TwoProcessesOnOneWorkspaceShareTheClocksAndHandEachRecordOverOnce) {
 
   const pid_t primeiro = Inicia(dir.Path(), {"--once"}, "saida1.txt");
   const pid_t segundo = Inicia(dir.Path(), {"--once"}, "saida2.txt");
-  EXPECT_EQ(WaitFor(primeiro, 30s), testing::kPassagemComFalha);
-  EXPECT_EQ(WaitFor(segundo, 30s), testing::kPassagemComFalha);
+  // The fourth clock fails at once: whichever process meets it unlocked
+  // serves it and fails; the other may find it locked and leave it.
+  const int codigos[] = {WaitFor(primeiro, 30s), WaitFor(segundo, 30s)};
+  for (const int codigo : codigos) EXPECT_TRUE(codigo == 0 || codigo == testing::kPassagemComFalha);
+  EXPECT_TRUE(codigos[0] == testing::kPassagemComFalha || codigos[1] == testing::kPassagemComFalha);
   const std::string saidas[] = {testing::ReadText(dir.Path() / "saida1.txt"),
                                 testing::ReadText(dir.Path() / "saida2.txt")};
   for (const auto& idrep : kRelogios) {
