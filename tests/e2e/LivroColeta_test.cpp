@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collect/BuscaRegistro.h"
 #include "common/Utf.h"
 #include "e2e/Passagem.h"
 #include "external/sdk/simulator/AfdRecords.h"
@@ -25,6 +26,7 @@ namespace {
 
 #ifndef _WIN32
 
+using collect::Nsr9;
 using nlohmann::json;
 using testing::Bancos;
 using testing::Batidas;
@@ -56,11 +58,6 @@ std::string Batida(std::int32_t nsr) {
   const RecordWriter escritor(Layout::k671, CrcVariant::kKermit);
   return Utf16ToUtf8(escritor.Punch(
       nsr, ParseMinute("2026-11-03T08:00") + std::chrono::minutes(nsr), u"12345678909"));
-}
-
-std::u16string Nsr9(std::int32_t nsr) {
-  const std::u16string texto = ToU16(nsr);
-  return std::u16string(9 - texto.size(), u'0') + texto;
 }
 
 // `{"N": status}` for every NSR from `de` to `ate`.
