@@ -44,7 +44,9 @@ export QUELVAR_FAKE_SDK_FLEET="Z:${source_dir//\//\\}\\demo\\fleet.json"
 status=0
 timeout -k 5 120 "$run" "$work/quelvar.exe" --once --dir "Z:${work//\//\\}" > "$work/saida.txt" 2>&1 ||
   status=$?
-[ "$status" -eq 0 ] || fail "the pass ended with status $status"
+# Two demo clocks fail on purpose (one never answers, one reports another
+# serial): a pass that visited every clock ends with 2.
+[ "$status" -eq 2 ] || fail "the pass ended with status $status, not 2"
 log=$(tr -d '\r' < "$work/saida.txt")
 grep -q 'relógios simultâneos 3' <<< "$log" || fail "not served by three workers"
 [ "$(grep -c ' - Coleta realizada!$' <<< "$log")" -eq 2 ] || fail "the demo clocks were not collected"

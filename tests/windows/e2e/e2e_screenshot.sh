@@ -70,13 +70,12 @@ fail() {
   cat "$out/janela.utf8.txt"
   exit 1
 }
-# Every demo clock is visited, in the order of the clock list, and the
-# reachable ones are collected.
-visited=$(sed -n 's/^[0-9:,]* - Verificando: //p' "$out/janela.utf8.txt")
-expected='00014003750012345 - Recepção
-00014003750012346 - Portaria
-00014003750012347 - Galpão
-00014003750012348 - Escritório'
+# Every demo clock is visited and the reachable ones are collected. Served
+# several at once, each clock's block comes when its turn ends, so the
+# blocks' order is not the list's.
+visited=$(sed -n 's/^[0-9:,]* - Verificando: //p' "$out/janela.utf8.txt" | LC_ALL=C sort)
+expected=$(printf '%s\n' '00014003750012345 - Recepção' '00014003750012346 - Portaria' \
+  '00014003750012347 - Galpão' '00014003750012348 - Escritório' | LC_ALL=C sort)
 [ "$visited" = "$expected" ] || fail "window shows the clocks visited as: $visited"
 [ "$(grep -c ' - Coleta realizada!$' "$out/janela.utf8.txt")" -eq 2 ] ||
   fail "window lacks the two collections"
