@@ -106,9 +106,8 @@ void ImprimeTexto(const collect::ResultadoRecoleta& r, const collect::ResultadoT
   }
   using collect::DestinoBusca;
   std::cout << "Gravados: " << r.Conta(DestinoBusca::Gravado)
-            << ", já gravados: " << r.Conta(DestinoBusca::JaGravado) << ", não coletados: "
-            << static_cast<std::int64_t>(r.nsrs.size()) - r.Conta(DestinoBusca::Gravado) -
-                   r.Conta(DestinoBusca::JaGravado)
+            << ", já gravados: " << r.Conta(DestinoBusca::JaGravado)
+            << ", não coletados: " << static_cast<std::int64_t>(r.nsrs.size()) - r.Armazenados()
             << '\n';
   if (!turno.falha.empty()) std::cout << "Falha: " << Utf16ToUtf8(turno.falha) << '\n';
 }
@@ -137,8 +136,7 @@ void ImprimeJson(const Opcoes& o, const collect::ResultadoRecoleta& r,
 
 bool TodosGravados(const Opcoes& o, const collect::ResultadoRecoleta& r) {
   if (static_cast<std::int64_t>(r.nsrs.size()) != o.ate - o.de + 1) return false;
-  return r.Conta(collect::DestinoBusca::Gravado) + r.Conta(collect::DestinoBusca::JaGravado) ==
-         static_cast<std::int64_t>(r.nsrs.size());
+  return r.Armazenados() == static_cast<std::int64_t>(r.nsrs.size());
 }
 
 int Executa(const CommandContext& context, const Opcoes& o) {

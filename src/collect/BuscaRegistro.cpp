@@ -14,8 +14,7 @@ DestinoBusca BuscaEGrava(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int
   }
   if (linha.empty()) return DestinoBusca::Indisponivel;
   if (!LinhaDoNsr(linha, nsr)) {
-    turno.Gravalog(u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
-                   linha.substr(0, 9));
+    turno.Gravalog(AvisoOutroNsr(nsr, linha));
     return DestinoBusca::Recusado;
   }
   switch (ImportaAfd(turno, linha)) {

@@ -95,8 +95,7 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
         } else if (!collect::LinhaDoNsr(linha, nsr)) {
           // Stored, it would count as another record and move the next
           // run's start; noted, it is asked for again.
-          host_.Gravalog(u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
-                         linha.substr(0, 9));
+          host_.Gravalog(collect::AvisoOutroNsr(nsr, linha));
           gravado = false;
         } else {
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");

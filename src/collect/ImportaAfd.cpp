@@ -23,13 +23,9 @@ void Prepara(db::Query& query, const Linhas& linhas) {
 
 // After a refused insert: is the NSR there already (the line was fetched in an
 // earlier run), or is the record missing from the table?
-bool NsrJaGravado(TurnoRelogio& turno, const std::u16string& tabela, const std::u16string& nsr) {
+bool NsrJaGravado(TurnoRelogio& turno, const std::u16string& nsr) {
   try {
-    db::Query qyConsultaNsr(turno.ConexaoBD());
-    Prepara(qyConsultaNsr, TextoContaNsr(tabela));
-    qyConsultaNsr.ParamVarchar(u"pnsr", nsr);
-    qyConsultaNsr.Open();
-    return qyConsultaNsr.FieldByName(u"quantos").AsInteger() > 0;
+    return NsrGravado(turno, nsr);
   } catch (const std::exception& e) {
     turno.Gravalog(u"Falha ao consultar registro na tabela AFD: " + MessageOf(e));
     return false;
@@ -52,7 +48,7 @@ DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
   } catch (const std::exception& e) {
     turno.Gravalog(u"Falha ao inserir registro na tabela AFD: " + MessageOf(e));
   }
-  return NsrJaGravado(turno, tabela, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
+  return NsrJaGravado(turno, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
 }
 
 void Importa(TurnoRelogio& turno, const std::u16string& linha) {
@@ -100,8 +96,20 @@ bool LinhaAfdValida(std::u16string_view linha) {
 }
 
 bool LinhaDoNsr(std::u16string_view linha, std::int32_t nsr) {
-  if (!LinhaAfdValida(linha)) return true;
-  return linha.substr(0, 9) == Nsr9(nsr);
+  return !LinhaAfdValida(linha) || linha.substr(0, 9) == Nsr9(nsr);
+}
+
+std::u16string AvisoOutroNsr(std::int32_t nsr, std::u16string_view linha) {
+  return u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
+         std::u16string(linha.substr(0, 9));
+}
+
+bool NsrGravado(TurnoRelogio& turno, std::u16string_view nsr) {
+  db::Query consulta(turno.ConexaoBD());
+  Prepara(consulta, TextoContaNsr(TabelaAfd(turno.BancoAFD(), turno.Row().idrep)));
+  consulta.ParamVarchar(u"pnsr", std::u16string(nsr));
+  consulta.Open();
+  return consulta.FieldByName(u"quantos").AsInteger() > 0;
 }
 
 DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "collect/TurnoRelogio.h"
@@ -29,5 +30,11 @@ bool LinhaAfdValida(std::u16string_view linha);
 // first nine characters are another NSR is not. A line too short or without
 // nine digits is left to LinhaAfdValida, which refuses it.
 bool LinhaDoNsr(std::u16string_view linha, std::int32_t nsr);
+// The log line for such a line.
+std::u16string AvisoOutroNsr(std::int32_t nsr, std::u16string_view linha);
+
+// Whether a row with this NSR (nine digits) is in the turn's AFD table.
+// Database failures throw DatabaseError.
+bool NsrGravado(TurnoRelogio& turno, std::u16string_view nsr);
 
 }  // namespace quelvar::collect

@@ -1,8 +1,7 @@
 #include "collect/LivroColeta.h"
 
-#include <exception>
-
 #include "collect/InstrucoesAfd.h"
+#include "external/database/EnsureTable.h"
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
@@ -35,38 +34,20 @@ std::u16string Tabela(std::u16string_view banco_afd) {
 LivroColeta::LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
     : conexao_(conexao), tabela_(Tabela(banco_afd)), idrep_(std::move(idrep)) {}
 
-bool LivroColeta::Existe() {
-  try {
-    db::Query existe(conexao_);
-    existe.SQL.Add(u"select count(*) as quantos from " + tabela_ + u" where 1 = 0");
-    existe.Open();
-    return true;
-  } catch (const std::exception&) {
-    // Taken as missing: creating it reports any other cause.
-    return false;
-  }
-}
-
 void LivroColeta::Garante() {
-  if (Existe()) return;
-  try {
-    db::Query cria(conexao_);
-    cria.SQL.Add(u"CREATE TABLE " + tabela_ + u"(");
-    cria.SQL.Add(u"  idrep varchar(20) NOT NULL,");
-    cria.SQL.Add(u"  nsr int NOT NULL,");
-    cria.SQL.Add(u"  motivo varchar(12) NOT NULL,");
-    // A refused line is kept whole, whatever its length.
-    cria.SQL.Add(u"  linha ntext NULL,");
-    cria.SQL.Add(u"  tentativas int NOT NULL,");
-    cria.SQL.Add(u"  perdido char(1) NOT NULL,");
-    cria.SQL.Add(u"  datahora datetime,");
-    cria.SQL.Add(u"PRIMARY KEY (idrep, nsr))");
-    cria.ExecSQL();
-  } catch (const std::exception&) {
-    // Another worker or instance may have created it since the probe.
-    if (Existe()) return;
-    throw;
-  }
+  db::EnsureTable(conexao_, {u"select count(*) as quantos from " + tabela_ + u" where 1 = 0"},
+                  {
+                      u"CREATE TABLE " + tabela_ + u"(",
+                      u"  idrep varchar(20) NOT NULL,",
+                      u"  nsr int NOT NULL,",
+                      u"  motivo varchar(12) NOT NULL,",
+                      // A refused line is kept whole, whatever its length.
+                      u"  linha ntext NULL,",
+                      u"  tentativas int NOT NULL,",
+                      u"  perdido char(1) NOT NULL,",
+                      u"  datahora datetime,",
+                      u"PRIMARY KEY (idrep, nsr))",
+                  });
 }
 
 std::int32_t LivroColeta::MaiorNsr() {

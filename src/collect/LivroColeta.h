@@ -66,8 +66,6 @@ class LivroColeta {
   ContagemPendencias Contagem();
 
  private:
-  bool Existe();
-
   db::Connection& conexao_;
   std::u16string tabela_;
   std::u16string idrep_;

@@ -5,28 +5,15 @@
 #include <memory>
 
 #include "collect/ColetaRelogio.h"
-#include "collect/InstrucoesAfd.h"
+#include "collect/ImportaAfd.h"
 #include "collect/LivroColeta.h"
 #include "collect/TravaRelogio.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
-#include "external/database/Query.h"
 #include "ui/StopRequest.h"
 
 namespace quelvar::collect {
 namespace {
-
-// Asked before the clock: a stored record is neither fetched nor handed to
-// the import procedure again.
-bool NsrGravado(TurnoRelogio& turno, std::int32_t nsr) {
-  db::Query consulta(turno.ConexaoBD());
-  for (const auto& linha : TextoContaNsr(TabelaAfd(turno.BancoAFD(), turno.Row().idrep))) {
-    consulta.SQL.Add(linha);
-  }
-  consulta.ParamVarchar(u"pnsr", Nsr9(nsr));
-  consulta.Open();
-  return consulta.FieldByName(u"quantos").AsInteger() > 0;
-}
 
 void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, std::int32_t ate,
                 ResultadoRecoleta& resultado) {
@@ -42,7 +29,9 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
       turno.Gravalog(u"Recoleta interrompida: parada solicitada");
       return;
     }
-    if (NsrGravado(turno, nsr)) {
+    // Asked before the clock: a stored record is neither fetched nor handed
+    // to the import procedure again.
+    if (NsrGravado(turno, Nsr9(nsr))) {
       resultado.nsrs.push_back({nsr, DestinoBusca::JaGravado});
       // Stored by an earlier pass: a ledger entry of it is stale.
       livro.Resolve(nsr);
@@ -74,6 +63,10 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
 std::int64_t ResultadoRecoleta::Conta(DestinoBusca destino) const {
   return std::count_if(nsrs.begin(), nsrs.end(),
                        [destino](const NsrRecoletado& n) { return n.destino == destino; });
+}
+
+std::int64_t ResultadoRecoleta::Armazenados() const {
+  return Conta(DestinoBusca::Gravado) + Conta(DestinoBusca::JaGravado);
 }
 
 ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t ate) {

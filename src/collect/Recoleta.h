@@ -24,6 +24,8 @@ struct ResultadoRecoleta {
   std::vector<NsrRecoletado> nsrs;  // in the order asked, up to where it ended
 
   std::int64_t Conta(DestinoBusca destino) const;
+  // The NSRs asked for that are in the clock's table now.
+  std::int64_t Armazenados() const;
 };
 
 // Asks the turn's clock again for every NSR from `de` to `ate` and stores and

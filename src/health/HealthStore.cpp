@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/LocalTime.h"
-#include "external/database/DatabaseError.h"
+#include "external/database/EnsureTable.h"
 #include "external/database/Query.h"
 #include "health/HealthStatements.h"
 
@@ -58,29 +58,14 @@ HealthStore::HealthStore(db::Connection& connection, std::u16string banco_afd)
     : connection_(connection), banco_afd_(std::move(banco_afd)) {}
 
 bool HealthStore::TabelaExiste() {
-  if (tabela_existe_) return true;
-  try {
-    db::Query prova(connection_);
-    Prepara(prova, TextoProvaTabelaSaude(banco_afd_));
-    prova.Open();
-    tabela_existe_ = true;
-  } catch (const db::DatabaseError&) {
-    // Taken as missing; any other cause makes the next statement fail too.
-  }
+  if (!tabela_existe_)
+    tabela_existe_ = db::TableAnswers(connection_, TextoProvaTabelaSaude(banco_afd_));
   return tabela_existe_;
 }
 
 void HealthStore::GaranteTabela() {
-  if (TabelaExiste()) return;
-  try {
-    db::Query cria(connection_);
-    Prepara(cria, TextoCriaTabelaSaude(banco_afd_));
-    cria.ExecSQL();
-  } catch (const db::DatabaseError&) {
-    // Another instance may have created it since the probe.
-    if (TabelaExiste()) return;
-    throw;
-  }
+  if (tabela_existe_) return;
+  db::EnsureTable(connection_, TextoProvaTabelaSaude(banco_afd_), TextoCriaTabelaSaude(banco_afd_));
   tabela_existe_ = true;
 }
 

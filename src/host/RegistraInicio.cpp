@@ -15,7 +15,7 @@ void TfmMain::RegistraInicio(std::u16string_view versao,
   } catch (...) {
     // A front end that cannot render must not stop the start.
   }
-  if (ReadConnectionConfig(ArquivoIni).ModoDebug) EscreveArquivoLog(agora, linha);
+  if (ReadConnectionConfig(ArquivoIni).ModoDebug) AppendToLogFile(pasta_aplicacao_, agora, linha);
 }
 
 }  // namespace quelvar::host

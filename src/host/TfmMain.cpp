@@ -55,12 +55,7 @@ void TfmMain::GravaLinha(std::chrono::system_clock::time_point quando,
   } catch (...) {
     // A front end that cannot render must not stop the pass.
   }
-  if (modo_debug_) EscreveArquivoLog(quando, Entrada);
-}
-
-void TfmMain::EscreveArquivoLog(std::chrono::system_clock::time_point quando,
-                                std::u16string_view Entrada) noexcept {
-  AppendToLogFile(pasta_aplicacao_, quando, Entrada);
+  if (modo_debug_) AppendToLogFile(pasta_aplicacao_, quando, Entrada);
 }
 
 void TfmMain::Linha(const collect::LinhaTurno& linha) {

@@ -122,8 +122,6 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   // Ends the pass's report; returns its summary line (empty without one).
   std::u16string EncerraRelatorio();
   void GravaLinha(std::chrono::system_clock::time_point quando, std::u16string_view Entrada);
-  void EscreveArquivoLog(std::chrono::system_clock::time_point quando,
-                         std::u16string_view Entrada) noexcept;
   void SelecionaSdk();
 
   // collect::TurnoAoVivo, for the turn served on the main thread.

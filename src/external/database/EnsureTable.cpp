@@ -1,0 +1,32 @@
+#include "external/database/EnsureTable.h"
+
+#include "external/database/DatabaseError.h"
+#include "external/database/Query.h"
+
+namespace quelvar::db {
+
+bool TableAnswers(Connection& connection, const std::vector<std::u16string>& probe) {
+  try {
+    Query query(connection);
+    for (const auto& line : probe) query.SQL.Add(line);
+    query.Open();
+    return true;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+}
+
+void EnsureTable(Connection& connection, const std::vector<std::u16string>& probe,
+                 const std::vector<std::u16string>& create) {
+  if (TableAnswers(connection, probe)) return;
+  try {
+    Query query(connection);
+    for (const auto& line : create) query.SQL.Add(line);
+    query.ExecSQL();
+  } catch (const DatabaseError&) {
+    if (TableAnswers(connection, probe)) return;
+    throw;
+  }
+}
+
+}  // namespace quelvar::db
