@@ -81,8 +81,11 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   const std::int32_t proximo = std::max(*apos_gravados, apos_livro);
 
   turno.Gravalog(u"Verificando novos registros...");
-  if (janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
-                       proximo, clock::kTempoEspera)) {
+  const bool coletou =
+      janela.ColetaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
+                       proximo, clock::kTempoEspera);
+  turno.EsqueceEntregas();
+  if (coletou) {
     turno.Resultado().coleta_concluida = true;
     turno.Gravalog(u"Coleta realizada!");
     turno.Gravalog(ResumoColeta(turno.Resultado()));

@@ -51,7 +51,8 @@ DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
   return NsrJaGravado(turno, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
 }
 
-void Importa(TurnoRelogio& turno, const std::u16string& linha) {
+// Whether the procedure ran; its failure is logged here.
+bool Importa(TurnoRelogio& turno, const std::u16string& linha) {
   const ClockRow& row = turno.Row();
   try {
     db::Query qyExecspImportaAFD(turno.ConexaoBD());
@@ -61,10 +62,27 @@ void Importa(TurnoRelogio& turno, const std::u16string& linha) {
     qyExecspImportaAFD.ParamInteger(u"pidempresa", row.idempresa);
     qyExecspImportaAFD.ParamInteger(u"pidunidade", row.idunidade);
     qyExecspImportaAFD.ExecSQL();
+    return true;
   } catch (const std::exception& e) {
     // The line stays stored: the application decides what to do with a line
     // its procedure refused, and asking the clock again would not change it.
     turno.Gravalog(u"Falha ao executar spimportaafd: " + MessageOf(e));
+    return false;
+  }
+}
+
+// A failing procedure may take the whole transaction with it: a ROLLBACK in
+// its error handler, XACT_ABORT, a deadlock victim, a trigger's RAISE
+// (ROLLBACK). Then the row inserted before it is gone as well, and whatever
+// ran next would run outside any transaction. A row that is still there
+// tells that the transaction survived; a doomed one (SQL Server) still
+// shows it but refuses the COMMIT, which the caller handles.
+bool TransacaoSobreviveu(TurnoRelogio& turno, const std::u16string& nsr) {
+  try {
+    return NsrGravado(turno, nsr);
+  } catch (const std::exception& e) {
+    turno.Gravalog(u"Falha ao consultar registro na tabela AFD: " + MessageOf(e));
+    return false;
   }
 }
 
@@ -130,19 +148,33 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
 
   // Stored and imported together: a process killed between the two would
   // otherwise leave a line stored that the next run, starting after it,
-  // never imports.
+  // never imports. Where the DBMS commits the AFD database after the
+  // application's, the hand-over mark closes the remaining gap (EntregasAfd).
   db::Connection& conexao = turno.ConexaoBD();
+  const std::u16string nsr = linha.substr(0, 9);
   DestinoLinha destino = DestinoLinha::NaoGravada;
   try {
+    EntregasAfd& entregas = turno.Entregas();
     conexao.StartTransaction();
     destino = Insere(turno, tabela, linha);
-    // The procedure runs for a line stored before too: the application
-    // decides whether a line it has seen needs importing again. A line that
-    // is not stored is not imported either; it is asked for again.
-    if (destino != DestinoLinha::NaoGravada) Importa(turno, linha);
+    // A line that is not stored is not imported either; it is asked for again.
     if (destino == DestinoLinha::NaoGravada) {
       conexao.Rollback();
       return destino;
+    }
+    if (entregas.JaEntregue(nsr)) {
+      // An earlier run handed it over and died before its row was committed.
+      turno.Gravalog(u"Registro já entregue ao spimportaafd, apenas gravado: NSR " + nsr);
+    } else {
+      // The procedure runs for a line stored before too: the application
+      // decides whether a line it has seen needs importing again.
+      if (!Importa(turno, linha) && destino == DestinoLinha::Gravada &&
+          !TransacaoSobreviveu(turno, nsr)) {
+        conexao.Rollback();
+        turno.Gravalog(u"Transação desfeita pelo spimportaafd, registro não gravado: NSR " + nsr);
+        return DestinoLinha::NaoGravada;
+      }
+      entregas.Marca(nsr);
     }
     conexao.Commit();
   } catch (const std::exception& e) {

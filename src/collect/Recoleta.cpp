@@ -84,6 +84,7 @@ ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t at
     turno.Gravalog(u"Recoleta: " + idrep + u", NSR " + Nsr9(de) + u" a " + Nsr9(ate));
     const std::unique_ptr<clock::TfQuelVar> janela = turno.NovaJanelaRelogio();
     BuscaFaixa(turno, *janela, de, ate, resultado);
+    turno.EsqueceEntregas();
   } catch (const std::exception& e) {
     turno.RegistraFalha(u"EXCEÇÃO: " + MessageOf(e));
   }

@@ -68,6 +68,24 @@ bool TurnoRelogio::AdiaNsr(std::int32_t nsr, std::u16string_view linha) {
   }
 }
 
+EntregasAfd& TurnoRelogio::Entregas() {
+  if (!entregas_) {
+    auto entregas = std::make_unique<EntregasAfd>(conexao_, contexto_.banco_afd, row_.idrep);
+    entregas->Prepara();
+    entregas_ = std::move(entregas);
+  }
+  return *entregas_;
+}
+
+void TurnoRelogio::EsqueceEntregas() {
+  if (!entregas_) return;
+  try {
+    entregas_->Esquece();
+  } catch (const std::exception& e) {
+    Gravalog(u"Falha ao limpar as marcas de entrega: " + MessageOf(e));
+  }
+}
+
 std::unique_ptr<clock::TfQuelVar> TurnoRelogio::NovaJanelaRelogio() {
   return janelas_.NovaJanelaRelogio(*this, app_);
 }

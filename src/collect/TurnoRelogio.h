@@ -9,6 +9,7 @@
 
 #include "clock/ClockHost.h"
 #include "clock/TfQuelVar.h"
+#include "collect/EntregasAfd.h"
 #include "collect/JanelasRelogio.h"
 #include "collect/ResultadoTurno.h"
 #include "external/database/Connection.h"
@@ -89,6 +90,12 @@ class TurnoRelogio : public clock::ClockHost {
   const std::u16string& BancoAFD() const { return contexto_.banco_afd; }
   const std::u16string& vlCPF() const { return contexto_.vl_cpf; }
   db::Connection& ConexaoBD() { return conexao_; }
+  // The clock's hand-over marks, prepared on first use (outside a
+  // transaction). Throws DatabaseError when they cannot be read.
+  EntregasAfd& Entregas();
+  // Every record of the turn is committed: the marks of stored ones go.
+  // A failure is logged; the marks then go at the clock's next turn.
+  void EsqueceEntregas();
   ui::Application& App() { return app_; }
 
   // The clock identified itself with its registered serial number: the
@@ -110,6 +117,7 @@ class TurnoRelogio : public clock::ClockHost {
   TurnoAoVivo* ao_vivo_;
   std::vector<LinhaTurno> linhas_;
   ResultadoTurno resultado_;
+  std::unique_ptr<EntregasAfd> entregas_;
 };
 
 }  // namespace quelvar::collect

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "collect/TabelasDaPassagem.h"
 #include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "host/AplicacaoTrabalhador.h"
@@ -118,6 +119,9 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
   // ended; only then does this thread read it.
   std::vector<std::unique_ptr<collect::TurnoRelogio>> turnos(relogios.size());
   const db::ConnectionSettings configuracao = conexao_.Settings;
+  // New clocks' tables in one schema change, before any worker reads the schema.
+  collect::CriaTabelasDaPassagem(conexao_, banco_afd_, relogios,
+                                 [this](std::u16string_view linha) { Gravalog(linha); });
 
   PoolRelogios pool(simultaneos);
   PoolRelogios::Tarefas tarefas;

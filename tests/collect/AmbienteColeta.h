@@ -18,6 +18,7 @@
 #include "external/database/Query.h"
 #include "external/sdk/simulator/Fleet.h"
 #include "support/FakeApplication.h"
+#include "support/OdbcTestDrivers.h"
 #include "support/TempDir.h"
 #include "support/TurnoTeste.h"
 
@@ -31,12 +32,21 @@ class AmbienteColeta : public JanelasRelogio {
  public:
   static constexpr char16_t kBanco[] = u"halvoret_afd";
 
-  AmbienteColeta() {
+  // `odbc`: through Debian's SQLite ODBC driver instead of the embedded
+  // backend, on the same files (the caller skips when UseTestOdbcDrivers says
+  // the driver is missing).
+  explicit AmbienteColeta(bool odbc = false) {
     // Empty files are empty databases; the backend opens, never creates.
     std::ofstream{pasta_.Path() / "halvoret_afd.db"};
     std::ofstream{pasta_.Path() / "aplicacao.db"};
-    conexao_.Settings.Protocol = u"sqlite";
-    conexao_.Settings.Database = Arquivo(u"aplicacao.db");
+    if (odbc) {
+      conexao_.Settings.Protocol = u"odbc";
+      conexao_.Settings.Database =
+          quelvar::testing::SqliteOdbcConnectionString(pasta_.Path() / "aplicacao.db");
+    } else {
+      conexao_.Settings.Protocol = u"sqlite";
+      conexao_.Settings.Database = Arquivo(u"aplicacao.db");
+    }
     conexao_.Connect();
     Sql(u"create table tbrep (idrep varchar(17), ultimostatus varchar(50), dhultimostatus "
         u"datetime)");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,77 @@ TEST_F(ImportaAfdTest, UnsafeNamesNeverReachAStatement) {
   EXPECT_TRUE(ambiente.Importados().empty());
   EXPECT_EQ(ambiente.Coluna(u"select count(*) as n from tbrep", u"n"), Linhas{u"1"});
 }
+
+// What a process killed inside COMMIT leaves on SQLite: the application's
+// file committed (import and hand-over mark), the AFD file not. The record is
+// fetched again; it must be stored without a second hand-over.
+TEST_F(ImportaAfdTest, ARecordHandedOverByARunThatDiedBeforeItsRowIsStoredButNotHandedOverAgain) {
+  ambiente.NovoTurno().Entregas();  // makes the mark table, as any first record would
+  ambiente.Sql(
+      u"insert into tbcoletaentregue (idrep, nsr) values ('00014003750012345', "
+      u"'000000123')");
+  ambiente.NovoTurno();
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
+  EXPECT_TRUE(ambiente.Importados().empty());
+  EXPECT_EQ(ambiente.log,
+            Linhas{u"Registro já entregue ao spimportaafd, apenas gravado: NSR 000000123"});
+}
+
+// Marks live only until the clock's next turn finds the rows they cover.
+TEST_F(ImportaAfdTest, HandOverMarksOfStoredRowsAreGoneByTheNextTurn) {
+  const auto marcas = [&] {
+    return ambiente.Coluna(u"select idrep || '|' || nsr as m from tbcoletaentregue order by nsr",
+                           u"m");
+  };
+  ambiente.Importa(kPonto);
+  EXPECT_EQ(marcas(), Linhas{u"00014003750012345|000000123"});
+  ambiente.NovoTurno();
+  ambiente.Importa(u"0000001243x");
+  EXPECT_EQ(marcas(), Linhas{u"00014003750012345|000000124"});
+  EXPECT_EQ(ambiente.Importados(), (Linhas{kPonto, u"0000001243x"}));
+}
+
+// A procedure whose failure ends the whole transaction (here a trigger's
+// RAISE(ROLLBACK); on a server a ROLLBACK in its handler, XACT_ABORT or a
+// deadlock) takes the record's row with it: the record counts as not stored,
+// and the next record gets a transaction of its own, on either backend.
+class ProcedimentoDesfazTransacao : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProcedimentoDesfazTransacao, TheRecordIsNotStoredAndTheNextOneHasItsOwnTransaction) {
+  if (GetParam()) {
+    if (const std::string motivo = quelvar::testing::UseTestOdbcDrivers(); !motivo.empty()) {
+      GTEST_SKIP() << motivo;
+    }
+  }
+  testing::AmbienteColeta ambiente(GetParam());
+  ambiente.Relogio(u"00014003750012345", u"00014003750012345");
+  ambiente.Sql(
+      u"create table halvoret_afd.dbo.tbafd_00014003750012345(nsr varchar(9) NOT NULL, "
+      u"tiporeg varchar(1) NOT NULL, conteudo varchar(500) NOT NULL, importado char(1) "
+      u"NOT NULL, datahorainclusao datetime, PRIMARY KEY (nsr))");
+  ambiente.Sql(
+      u"create trigger desfaz before insert on importados when new.linha like "
+      u"'000000007%' begin select raise(rollback, 'importacao recusada'); end");
+  const Linhas linhas = {u"0000000063a", u"0000000073b", u"0000000083c", u"0000000093d"};
+  const DestinoLinha esperado[] = {DestinoLinha::Gravada, DestinoLinha::NaoGravada,
+                                   DestinoLinha::Gravada, DestinoLinha::Gravada};
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    EXPECT_EQ(ambiente.Importa(linhas[i]), esperado[i]) << Utf16ToUtf8(linhas[i]);
+  }
+  EXPECT_EQ(ambiente.Gravados(u"00014003750012345"),
+            (Linhas{u"0000000063a", u"0000000083c", u"0000000093d"}));
+  EXPECT_EQ(ambiente.Importados(), (Linhas{u"0000000063a", u"0000000083c", u"0000000093d"}));
+  EXPECT_TRUE(std::find(ambiente.log.begin(), ambiente.log.end(),
+                        u"Transação desfeita pelo spimportaafd, registro não gravado: NSR "
+                        u"000000007") != ambiente.log.end());
+  // Every later record was committed in a transaction of its own: nothing
+  // is left open on the connection.
+  EXPECT_FALSE(ambiente.Conexao().Current().InTransaction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProcedimentoDesfazTransacao, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "odbc" : "sqlite"; });
 
 }  // namespace
 }  // namespace quelvar::collect

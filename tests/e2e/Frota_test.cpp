@@ -90,17 +90,20 @@ void ConfereColeta(Bancos& bancos, const std::filesystem::path& frota) {
   }
 }
 
-TEST(Frota, TenKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
+// Kills land at any moment, in a COMMIT too: on SQLite a transaction over the
+// application's file and the AFD file commits the two one after the other,
+// and a kill between them must neither lose a record nor hand it over twice.
+// Records arrive back to back, so that most kills fall among commits.
+TEST(Frota, AHundredKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
   testing::TempDir dir;
-  // About a second and a half per clock, the three at once.
-  const auto frota = PreparaFrota(dir.Path(), {.registros = 100, .atraso_ms = 4});
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 2500, .atraso_ms = 1});
   Bancos bancos(dir.Path());
   ContaEntregas(bancos);
 
   std::mt19937 aleatorio(std::random_device{}());
-  std::uniform_int_distribution<int> momento(30, 400);
+  std::uniform_int_distribution<int> momento(30, 500);
   std::string momentos;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const int ms = momento(aleatorio);
     momentos += std::to_string(ms) + " ";
     const pid_t pid = Inicia(dir.Path());
@@ -109,6 +112,35 @@ TEST(Frota, TenKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOn
     waitpid(pid, nullptr, 0);
   }
   SCOPED_TRACE("killed after (ms): " + momentos);
+  const std::string ultima = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+  EXPECT_TRUE(Contem(ultima, u"Tudo sincronizado"));
+  ConfereColeta(bancos, frota);
+}
+
+// Two instances on one workspace, one of them killed at a random moment,
+// round after round: whoever holds a clock, every record ends up stored and
+// handed over once.
+TEST(Frota, TwentyRoundsOfTwoInstancesWithOneKilledLeaveEveryRecordStoredAndHandedOverOnce) {
+  testing::TempDir dir;
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 1500, .atraso_ms = 1});
+  Bancos bancos(dir.Path());
+  ContaEntregas(bancos);
+
+  std::mt19937 aleatorio(std::random_device{}());
+  std::uniform_int_distribution<int> momento(30, 600);
+  std::string momentos;
+  for (int i = 0; i < 20; ++i) {
+    const int ms = momento(aleatorio);
+    momentos += std::to_string(ms) + " ";
+    const pid_t morto = Inicia(dir.Path(), {"--once"}, "saida1.txt");
+    const pid_t vivo = Inicia(dir.Path(), {"--once"}, "saida2.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(morto, SIGKILL);
+    waitpid(morto, nullptr, 0);
+    const int codigo = WaitFor(vivo, 60s);
+    EXPECT_TRUE(codigo == 0 || codigo == testing::kPassagemComFalha) << codigo;
+  }
+  SCOPED_TRACE("one killed after (ms): " + momentos);
   const std::string ultima = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   EXPECT_TRUE(Contem(ultima, u"Tudo sincronizado"));
   ConfereColeta(bancos, frota);

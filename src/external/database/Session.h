@@ -47,6 +47,11 @@ class Session {
   // error paths, where the first error is the one worth reporting.
   virtual void Rollback() noexcept = 0;
   virtual bool InTransaction() const = 0;
+  // Whether one transaction over the main database and an attached one
+  // commits both or neither even when the process dies during COMMIT. SQLite
+  // in WAL mode commits each file on its own, main file first; a server such
+  // as SQL Server commits them as one.
+  virtual bool CommitsDatabasesTogether() const = 0;
 
   // Takes the lock `recurso` of the AFD database `banco_afd` without waiting:
   // nullptr when another session or process holds it. Two sessions of one

@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
@@ -402,21 +405,43 @@ TEST_P(DatabaseBehaviour, ALockNameMustBeSafe) {
   }
 }
 
-// On SQLite the lock is a file beside the AFD database; one that cannot be
-// opened is an error, not a lock held by someone else.
-TEST_P(DatabaseBehaviour, TheLockFileLivesBesideTheAfdDatabase) {
-  const auto file = folder_.Path() / "halvoret_afd.tbafd_1.lock";
-  {
-    auto lock = connection_.TryLock(kAfd, u"tbafd_1");
-    ASSERT_NE(lock, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(file));
+// On SQLite every clock of an AFD database is locked in one file beside it,
+// however large the fleet; one that cannot be opened is an error, not a lock
+// held by someone else.
+TEST_P(DatabaseBehaviour, OneLockFileBesideTheAfdDatabaseServesEveryClock) {
+  std::vector<std::unique_ptr<Lock>> locks;
+  for (int i = 0; i < 200; ++i) {
+    locks.push_back(connection_.TryLock(kAfd, u"quelvar_rep_" + ToU16(i)));
+    ASSERT_NE(locks.back(), nullptr) << i;
   }
-  std::filesystem::create_directory(folder_.Path() / "halvoret_afd.tbafd_2.lock");
-  EXPECT_THAT(ErrorOf([&] { connection_.TryLock(kAfd, u"tbafd_2"); }),
-              HasSubstr("halvoret_afd.tbafd_2.lock"));
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    if (entry.path().extension() == ".lock") files.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(files, std::vector<std::filesystem::path>{"halvoret_afd.lock"});
+  locks.clear();
+
+  std::filesystem::create_directory(folder_.Path() / "outro_afd.lock");
+  EXPECT_THAT(ErrorOf([&] { connection_.TryLock(u"outro_afd", u"tbafd_2"); }),
+              HasSubstr("outro_afd.lock"));
 }
 
 #ifndef _WIN32
+// A run as root (an operator trying a pass by hand) must not leave a lock
+// file that the service's own user cannot open afterwards.
+TEST_P(DatabaseBehaviour, ALockFileMadeByRootBelongsToTheAfdDatabasesOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file for another user";
+  const auto afd = folder_.Path() / "halvoret_afd.db";
+  ASSERT_EQ(chown(afd.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chmod(afd.c_str(), 0660), 0);
+  ASSERT_NE(connection_.TryLock(kAfd, u"tbafd_1"), nullptr);
+  struct stat lock {};
+  ASSERT_EQ(stat((folder_.Path() / "halvoret_afd.lock").c_str(), &lock), 0);
+  EXPECT_EQ(lock.st_uid, 4321u);
+  EXPECT_EQ(lock.st_gid, 4322u);
+  EXPECT_EQ(lock.st_mode & 0777, 0660u);
+}
+
 // Runs `child` in a forked process (with connections of its own) and returns
 // its exit code, or -1 when it did not exit normally.
 int InChildProcess(const std::function<int()>& child) {

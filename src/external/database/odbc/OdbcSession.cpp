@@ -308,7 +308,18 @@ class OdbcSession final : public Session {
     // Failures are ignored: the error that led here is the one the caller
     // reports, and a connection whose rollback failed has lost its
     // transaction on the server anyway.
-    SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK)) && sqlite_) {
+      // A trigger's RAISE(ROLLBACK) ends SQLite's transaction behind the
+      // SQLite driver's back: the driver still counts one open, refuses to
+      // end it ("no transaction is active") and would run every later
+      // statement of this connection in autocommit, outside any transaction
+      // we open. Given a transaction to end, it ends it and counts none.
+      try {
+        Run(u"begin", {});
+      } catch (const DatabaseError&) {
+      }
+      SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_ROLLBACK);
+    }
     in_transaction_ = false;
     SQLSetConnectAttr(connection_->get(), SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
@@ -316,10 +327,11 @@ class OdbcSession final : public Session {
   }
 
   bool InTransaction() const override { return in_transaction_; }
+  bool CommitsDatabasesTogether() const override { return !sqlite_; }
 
   std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
                                 std::u16string_view recurso) override {
-    if (sqlite_) return TryFileLock(LockFileBeside(MainFile(), banco_afd, recurso));
+    if (sqlite_) return TryAfdLock(MainFile(), banco_afd, recurso);
     std::u16string resource = ServerLockResource(banco_afd, recurso);
     const ResultSet result = Run(ServerLockStatement(), {resource});
     const Value* code =

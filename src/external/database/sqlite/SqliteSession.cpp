@@ -1,7 +1,10 @@
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "common/StopRequest.h"
 #include "common/Utf.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/FileLock.h"
@@ -10,6 +13,7 @@
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/sqlite/SqliteHandles.h"
+#include "external/database/sqlite/WriterGate.h"
 
 namespace quelvar::db {
 namespace {
@@ -19,9 +23,15 @@ using sqlite::kSqliteLeadIn;
 using sqlite::StatementHandle;
 using sqlite::ThrowLastError;
 
+using namespace std::chrono_literals;
+
 // Another program (the application, an operator's tool) may hold the write
 // lock for a moment; waiting a little beats failing a record.
-constexpr int kBusyTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kBusyTimeout = 10s;
+// Another process's write transaction lasts about a millisecond: short naps
+// find the lock free soon after it is, where SQLite's own timeout sleeps up
+// to 100 ms at a time.
+constexpr std::chrono::microseconds kBusyNap = 500us;
 // Per clock the system runs a handful of texts (its AFD table name differs),
 // so this holds the working set of a pass over a fleet of a few dozen clocks.
 constexpr size_t kCachedStatements = 64;
@@ -60,8 +70,9 @@ Value ReadColumn(sqlite3_stmt* statement, int column) {
 
 class SqliteSession final : public Session {
  public:
-  explicit SqliteSession(DatabaseHandle db) : db_(std::move(db)) {
-    sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  explicit SqliteSession(DatabaseHandle db)
+      : gate_{sqlite::WriterGate::For(sqlite3_db_filename(db.get(), "main"))}, db_(std::move(db)) {
+    sqlite3_busy_handler(db_.get(), &SqliteSession::OnBusy, this);
     attachments_.ApplyJournalPragmas(u"main");
   }
 
@@ -75,7 +86,19 @@ class SqliteSession final : public Session {
     sqlite3_stmt* statement = cached->get();
     ResetOnExit reset(statement);
     Bind(statement, params);
-    return Run(statement);
+    // A write outside a transaction is a transaction of its own: it queues
+    // at the gate like one.
+    const bool own_turn = !gate_.in && !sqlite3_stmt_readonly(statement);
+    if (own_turn) EnterGate();
+    try {
+      ResultSet result = Run(statement);
+      if (own_turn || !InTransaction()) LeaveGate();
+      return result;
+    } catch (...) {
+      // A trigger's RAISE(ROLLBACK) ends the transaction with its statement.
+      if (own_turn || !InTransaction()) LeaveGate();
+      throw;
+    }
   }
 
   // Immediate: the write lock is taken now, where the busy timeout waits for
@@ -83,38 +106,81 @@ class SqliteSession final : public Session {
   // upgrade from a read snapshot could fail at once.
   void StartTransaction() override {
     if (InTransaction()) throw DatabaseError("a transaction is already open");
-    RunOnce(u"begin immediate");
+    EnterGate();
+    try {
+      RunOnce(u"begin immediate");
+    } catch (...) {
+      LeaveGate();
+      throw;
+    }
   }
 
   // A failing COMMIT (busy, a deferred constraint) leaves the transaction
   // open; one that the engine rolled back on its own (disk full, I/O error)
   // fails here too, since there is nothing left to commit.
   void Commit() override {
-    RunOnce(u"commit");
+    try {
+      RunOnce(u"commit");
+    } catch (...) {
+      if (!InTransaction()) LeaveGate();
+      throw;
+    }
+    LeaveGate();
     attachments_.SettleJournals();
   }
 
   void Rollback() noexcept override {
-    if (!InTransaction()) return;
+    if (!InTransaction()) {
+      LeaveGate();
+      return;
+    }
     try {
       RunOnce(u"rollback");
     } catch (const DatabaseError&) {
       // The error that led here is the one the caller reports.
     }
+    LeaveGate();
     attachments_.SettleJournals();
   }
 
   bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+  bool CommitsDatabasesTogether() const override { return false; }
 
   std::unique_ptr<Lock> TryLock(std::u16string_view banco_afd,
                                 std::u16string_view recurso) override {
-    return TryFileLock(
-        LockFileBeside(U16(sqlite3_db_filename(db_.get(), "main")), banco_afd, recurso));
+    return TryAfdLock(U16(sqlite3_db_filename(db_.get(), "main")), banco_afd, recurso);
   }
 
   std::u16string DbmsDescription() override { return u"SQLite " + U16(sqlite3_libversion()); }
 
  private:
+  // Waits for another process's write lock in short naps, and gives up at
+  // once on a stop request: a stop must not wait out the timeout, however
+  // many statements are left.
+  static int OnBusy(void* self, int count) {
+    auto* session = static_cast<SqliteSession*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) session->busy_since_ = now;
+    if (StopRequested() || now - session->busy_since_ >= kBusyTimeout) return 0;
+    std::this_thread::sleep_for(kBusyNap);
+    return 1;
+  }
+
+  void EnterGate() {
+    if (gate_.in) return;
+    if (!gate_.gate.Enter(kBusyTimeout)) {
+      throw DatabaseError(kSqliteLeadIn + std::string(sqlite3_errstr(SQLITE_BUSY)) +
+                          (StopRequested() ? " (parada solicitada)" : ""));
+    }
+    gate_.in = true;
+  }
+
+  void LeaveGate() noexcept {
+    if (!gate_.in) return;
+    gate_.in = false;
+    gate_.gate.Leave();
+  }
+
   StatementHandle Prepare(const std::u16string& sql) {
     const SqliteStatement adapted = AdaptToSqlite(sql);
     attachments_.Attach(adapted.databases, InTransaction());
@@ -194,11 +260,22 @@ class SqliteSession final : public Session {
     return result;
   }
 
+  // This process's writers of the main file take turns (see WriterGate).
+  // Declared first: a turn still held is given back only after the
+  // connection has closed, which rolls back what was open.
+  struct GateTurn {
+    sqlite::WriterGate& gate;
+    bool in = false;
+    ~GateTurn() {
+      if (in) gate.Leave();
+    }
+  } gate_;
   // Declared before the cache: statements are finalized before the connection closes.
   DatabaseHandle db_;
   SqliteAttachments attachments_{[this](const std::u16string& sql) { RunOnce(sql); },
                                  [this] { return U16(sqlite3_db_filename(db_.get(), "main")); }};
   StatementCache<StatementHandle> cache_{kCachedStatements};
+  std::chrono::steady_clock::time_point busy_since_;
 };
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quelvar::db::sqlite {
+
+// SQLite lets one connection write a database at a time; the others wait in
+// their busy handler, which can only sleep and try again. Between the workers
+// of one process that turns into a crowd of sleepers that wake too late or
+// all at once. So the writers of one process to one database file queue
+// here first, and are woken the moment the gate is free; the busy handler is
+// left to wait for other processes only.
+//
+// Shared by every thread of the process: For and both members may be called
+// from any thread. A gate entered must be left by the thread that entered it.
+class WriterGate {
+ public:
+  // The gate of a database file, by the path SQLite reports for it. Gates
+  // live as long as the process.
+  static WriterGate& For(const std::string& file);
+
+  // Waits for the gate up to `limit`, giving up early when a stop is
+  // requested, and at once when the calling thread holds it already (two
+  // connections of one thread: the second could only wait for the first).
+  // True when entered.
+  bool Enter(std::chrono::milliseconds limit);
+  void Leave();
+
+ private:
+  std::timed_mutex mutex_;
+  std::atomic<std::thread::id> holder_{};
+};
+
+}  // namespace quelvar::db::sqlite
