@@ -96,7 +96,7 @@ void ConfereColeta(Bancos& bancos, const std::filesystem::path& frota) {
 // Records arrive back to back, so that most kills fall among commits.
 TEST(Frota, AHundredKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
   testing::TempDir dir;
-  const auto frota = PreparaFrota(dir.Path(), {.registros = 2500, .atraso_ms = 1});
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 20000, .atraso_ms = 0});
   Bancos bancos(dir.Path());
   ContaEntregas(bancos);
 
@@ -216,9 +216,17 @@ Linhas Estado(const std::filesystem::path& dir) {
                  u"coalesce(autorizado, '-') as v from tbcolabrep order by idempresa, idrep, pis"));
   const Linhas tabelas = bancos.Coluna(
       u"select name as v from halvoret_afd.dbo.sqlite_master where type = 'table' order by name");
-  junta(consulta(u"tabelas AFD",
-                 u"select group_concat(name, ',') as v from (select name from "
-                 u"halvoret_afd.dbo.sqlite_master where type = 'table' order by name)"));
+  // With several clocks at once the pass makes every new clock's AFD table
+  // before the turns, also for a clock that then fails: an empty one holds
+  // nothing.
+  std::u16string nomes;
+  for (const auto& tabela : tabelas) {
+    const bool vazia =
+        tabela.rfind(u"tbafd_", 0) == 0 &&
+        bancos.Coluna(u"select count(*) as v from halvoret_afd.dbo." + tabela) == Linhas{u"0"};
+    if (!vazia) nomes += (nomes.empty() ? u"" : u",") + tabela;
+  }
+  estado.push_back(u"tabelas AFD: " + nomes);
   for (const auto& tabela : tabelas) {
     std::u16string colunas;
     if (tabela.rfind(u"tbafd_", 0) == 0) {

@@ -35,6 +35,14 @@ TEST(PassagemParalela, DemoWithFourWorkersServesEachClockOnceInOneBlockEach) {
     blocos.back().push_back(Utf16ToUtf8(linha.substr(linha.find(u" - ") + 3)));
   }
   ASSERT_EQ(blocos.size(), kAtivos.size() + 1);
+  // The pass makes the new clocks' AFD tables before the first turn: those
+  // lines stand before the first block.
+  size_t criadas = 0;
+  while (!blocos.front().empty() && blocos.front().front().starts_with("Criando tabela ")) {
+    blocos.front().erase(blocos.front().begin());
+    ++criadas;
+  }
+  EXPECT_EQ(criadas, kAtivos.size());
   // The pass's summary, then its last line.
   ASSERT_EQ(blocos.back().size(), 2u);
   EXPECT_TRUE(blocos.back().front().starts_with("Resumo: 4 relógio(s) atendido(s)"))
