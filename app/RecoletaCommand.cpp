@@ -4,7 +4,8 @@
 // an administrator who knows records are missing. Exit status 0 when every
 // NSR of the range is stored now, 1 when some is not (the clock could not
 // deliver it, did not answer, or another instance is serving the clock), 2
-// when the re-fetch cannot run (settings, database, unknown clock).
+// when the re-fetch cannot run (settings, database, unknown clock, a range
+// that starts past the NSR after the highest stored).
 
 #include <CLI/CLI.hpp>
 
@@ -190,6 +191,7 @@ int Executa(const CommandContext& context, const Opcoes& o) {
     ImprimeTexto(resultado, turno.Resultado());
   }
   std::cout << std::flush;
+  if (resultado.faixa_recusada) return kNaoExecutada;
   return TodosGravados(o, resultado) ? kTodosGravados : kFaltamRegistros;
 }
 
@@ -209,7 +211,8 @@ const CommandRegistration kRecoleta{Command{[](CLI::App& app, CommandContext& co
   command->footer(
       "Exit status: 0 every NSR of the range is stored now; 1 some is not (the clock could "
       "not deliver it, stopped answering, or another instance is serving it); 2 the "
-      "re-fetch could not run (settings, database, no such active clock, bad range).");
+      "re-fetch could not run (settings, database, no such active clock, bad range, a "
+      "range that starts past the NSR after the highest stored, which the passes collect).");
   run = [&context, opcoes, ate] {
     if (ate->count() == 0) opcoes->ate = opcoes->de;
     return Executa(context, *opcoes);

@@ -26,6 +26,8 @@ inline constexpr std::u16string_view kParadaSolicitada = u"Parada solicitada";
 // The communication key every caller passes, and the wait time nobody reads.
 inline constexpr std::u16string_view kChaveMestres = u"**CHAVEMESTRES**";
 inline constexpr std::int32_t kTempoEspera = 5000;
+// The collection status of an NSR past the clock's last record.
+inline constexpr std::int32_t kColetaSemRegistro = 4;
 
 // The clock window: the system's only road to a clock. Each public operation
 // runs one exchange with one clock inside the shared frame and leaves its
@@ -56,9 +58,12 @@ class TfQuelVar : public ui::Window {
   bool ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                  std::u16string ChaveAutentica, std::int32_t NSR, std::int32_t TempoEspera);
   // Asks the clock for one record only. True when the clock answered; `linha`
-  // then holds the record's line, empty when the clock could not deliver it.
+  // then holds the record's line, empty when the clock could not deliver it,
+  // and `status` the final collection status (kColetaSemRegistro: the clock
+  // has no record of that NSR, its history ends before it).
   bool BuscaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
-                std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha);
+                std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha,
+                std::int32_t& status);
   bool EnviaEmpresa(std::u16string IP, std::int32_t Porta, std::u16string CPF,
                     std::u16string ChaveAutentica, std::u16string NomeEmpresa,
                     std::u16string LocalTrabalho, std::u16string TipoEmpregador,

@@ -8,10 +8,12 @@ namespace quelvar::collect {
 DestinoBusca BuscaEGrava(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t nsr,
                          std::u16string& linha) {
   const ClockRow& row = turno.Row();
+  std::int32_t status = 0;
   if (!janela.BuscaNSR(row.ip, row.portaip, turno.vlCPF(), std::u16string(clock::kChaveMestres),
-                       nsr, linha)) {
+                       nsr, linha, status)) {
     return DestinoBusca::SemResposta;
   }
+  if (status == clock::kColetaSemRegistro) return DestinoBusca::Inexistente;
   if (linha.empty()) return DestinoBusca::Indisponivel;
   if (!LinhaDoNsr(linha, nsr)) {
     turno.Gravalog(AvisoOutroNsr(nsr, linha));

@@ -14,6 +14,7 @@ enum class DestinoBusca {
   Gravado,       // stored and imported now
   JaGravado,     // its NSR was stored before
   Indisponivel,  // the clock could not deliver it
+  Inexistente,   // the clock has no such record: its history ends before it
   Recusado,      // the line check refused the line; nothing stored or imported
   NaoGravado,    // the store failed
   SemResposta,   // the clock did not answer: janela.Resultado says why
@@ -25,7 +26,7 @@ DestinoBusca BuscaEGrava(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int
                          std::u16string& linha);
 
 // The ledger reason of a failed fetch (anything but Gravado, JaGravado and
-// SemResposta).
+// SemResposta; Inexistente reads as Ignorado).
 MotivoPendencia MotivoDe(DestinoBusca destino);
 
 // Nine digits with leading zeros, as the log shows NSRs.

@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 using collect::Nsr9;
 
 // Collection status of LerStatusColeta.
-constexpr std::int32_t kLinhaPronta = 2;   // a line is ready, more may follow
-constexpr std::int32_t kUltimaLinha = 3;   // a line is ready, it is the last
-constexpr std::int32_t kSemRegistros = 4;  // no further record
+constexpr std::int32_t kLinhaPronta = 2;                    // a line is ready, more may follow
+constexpr std::int32_t kUltimaLinha = 3;                    // a line is ready, it is the last
+constexpr std::int32_t kSemRegistros = kColetaSemRegistro;  // no further record
 
 constexpr int kMaxConsultas = 1000;  // polls per record: about 200 s
 // A code the frame does not translate: Resultado keeps the stop's text.
@@ -134,10 +134,11 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
 }
 
 bool TfQuelVar::BuscaNSR(std::u16string IP, std::int32_t Porta, std::u16string CPF,
-                         std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha) {
+                         std::u16string ChaveAutentica, std::int32_t NSR, std::u16string& linha,
+                         std::int32_t& status) {
   linha.clear();
+  status = 0;
   return Executa({IP, Porta, CPF, ChaveAutentica}, 1, [&](sdk::RepSdk& rep) -> std::int32_t {
-    std::int32_t status = 0;
     return LeRegistro(rep, NSR, status, linha);
   });
 }

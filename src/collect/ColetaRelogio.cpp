@@ -72,13 +72,14 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   const std::optional<std::int32_t> apos_gravados = PreparaTabelaAfd(turno);
   if (!apos_gravados) return;
   // Earlier passes' gaps first, so that a record the clock reads now is
-  // stored in this pass; then on after the highest NSR stored or passed over.
+  // stored in this pass; then on after the highest NSR stored or still in the
+  // ledger. Taken after the tries: they store records, and drop entries of
+  // NSRs the clock has not written yet, which must not hold the start past
+  // the records it writes there later.
   LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), row.idrep);
   livro.Garante();
-  // Taken before the tries: an entry they resolve is still behind the start.
-  const std::int32_t apos_livro = livro.MaiorNsr() + 1;
-  TentaPendencias(turno, janela, livro);
-  const std::int32_t proximo = std::max(*apos_gravados, apos_livro);
+  const std::int32_t resolvido = TentaPendencias(turno, janela, livro, *apos_gravados - 1);
+  const std::int32_t proximo = std::max({*apos_gravados, resolvido + 1, livro.MaiorNsr() + 1});
 
   turno.Gravalog(u"Verificando novos registros...");
   const bool coletou =

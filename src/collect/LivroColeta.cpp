@@ -1,5 +1,7 @@
 #include "collect/LivroColeta.h"
 
+#include <limits>
+
 #include "collect/InstrucoesAfd.h"
 #include "external/database/EnsureTable.h"
 #include "external/database/Query.h"
@@ -73,10 +75,16 @@ void LivroColeta::Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16str
 }
 
 std::vector<Pendencia> LivroColeta::Aguardando() {
+  // No NSR is above the greatest one: the waiting entries alone.
+  return ATentar(std::numeric_limits<std::int32_t>::max());
+}
+
+std::vector<Pendencia> LivroColeta::ATentar(std::int32_t maior_gravado) {
   db::Query q(conexao_);
-  q.SQL.Add(u"select nsr, motivo, linha, tentativas from " + tabela_);
-  q.SQL.Add(u"where idrep = :idrep and perdido = 'N' order by nsr");
+  q.SQL.Add(u"select nsr, motivo, linha, tentativas, perdido from " + tabela_);
+  q.SQL.Add(u"where idrep = :idrep and (perdido = 'N' or nsr > :maior) order by nsr");
   q.ParamText(u"idrep", idrep_);
+  q.ParamInteger(u"maior", maior_gravado);
   q.Open();
   std::vector<Pendencia> pendencias;
   for (; !q.Eof(); q.Next()) {
@@ -85,9 +93,17 @@ std::vector<Pendencia> LivroColeta::Aguardando() {
          .motivo = MotivoDe(q.FieldByName(u"motivo").AsString()),
          .linha = q.FieldByName(u"linha").AsString(),
          .tentativas = static_cast<std::int32_t>(q.FieldByName(u"tentativas").AsInteger()),
-         .perdido = false});
+         .perdido = q.FieldByName(u"perdido").AsString() == u"S"});
   }
   return pendencias;
+}
+
+void LivroColeta::DescartaAPartirDe(std::int32_t nsr) {
+  db::Query q(conexao_);
+  q.SQL.Add(u"delete from " + tabela_ + u" where idrep = :idrep and nsr >= :nsr");
+  q.ParamText(u"idrep", idrep_);
+  q.ParamInteger(u"nsr", nsr);
+  q.ExecSQL();
 }
 
 void LivroColeta::Resolve(std::int32_t nsr) {

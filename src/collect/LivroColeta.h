@@ -58,6 +58,13 @@ class LivroColeta {
   void Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha = {});
   // The entries still to be tried again, by NSR.
   std::vector<Pendencia> Aguardando();
+  // What a collection asks the clock for again, by NSR: every entry still
+  // waiting, and the lost ones above `maior_gravado` (the highest NSR
+  // stored), which may name records the clock has not written yet.
+  std::vector<Pendencia> ATentar(std::int32_t maior_gravado);
+  // The clock has no record from `nsr` on: every entry of this NSR or a
+  // higher one names a record that does not exist yet, and leaves.
+  void DescartaAPartirDe(std::int32_t nsr);
   // The entry's record is stored now: it leaves the ledger.
   void Resolve(std::int32_t nsr);
   // One more failed try, with what the clock gave this time; at

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "collect/ColetaRelogio.h"
 #include "collect/ImportaAfd.h"
@@ -19,7 +20,18 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
                 ResultadoRecoleta& resultado) {
   if (!IdentificaRelogio(turno, janela)) return;
   resultado.identificado = true;
-  if (!PreparaTabelaAfd(turno)) return;
+  const std::optional<std::int32_t> apos_gravados = PreparaTabelaAfd(turno);
+  if (!apos_gravados) return;
+  // The passes collect on after the highest NSR stored: a record stored here
+  // past the next one would move their start beyond the NSRs between.
+  if (de > *apos_gravados) {
+    resultado.faixa_recusada = true;
+    turno.RegistraFalha(u"Faixa além do último NSR gravado (" + ToU16(*apos_gravados - 1) +
+                        u"): a recoleta deve começar no NSR " + ToU16(*apos_gravados) +
+                        u" ou antes; os seguintes são coletados pelas passagens");
+    return;
+  }
+  std::int32_t maior_gravado = *apos_gravados - 1;
   LivroColeta livro(turno.ConexaoBD(), turno.BancoAFD(), turno.Row().idrep);
   livro.Garante();
 
@@ -44,6 +56,7 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
       case DestinoBusca::Gravado:
         turno.Gravalog(u"NSR recoletado: " + Nsr9(nsr));
         livro.Resolve(nsr);
+        maior_gravado = std::max(maior_gravado, nsr);
         break;
       case DestinoBusca::JaGravado:
         livro.Resolve(nsr);
@@ -51,8 +64,20 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
       case DestinoBusca::SemResposta:
         turno.RegistraFalha(u"Falha ao recoletar NSR " + Nsr9(nsr) + u": " + janela.Resultado);
         return;
+      case DestinoBusca::Inexistente:
+        if (nsr > maior_gravado) {
+          // The clock's history ends here: the rest of the range is not
+          // written yet, and the passes collect it once it is.
+          turno.RegistraFalha(u"O relógio não tem registros a partir do NSR " + Nsr9(nsr));
+          return;
+        }
+        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(destino) + u")");
+        break;
       default:
         turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(destino) + u")");
+        // Past the highest stored record it is noted as a pass would note
+        // it: a later record stored here would otherwise hide it.
+        if (nsr > maior_gravado) livro.Registra(nsr, MotivoDe(destino), linha);
         break;
     }
   }
@@ -99,6 +124,8 @@ std::u16string NomeDestino(DestinoBusca destino) {
       return u"já gravado";
     case DestinoBusca::Indisponivel:
       return u"indisponível";
+    case DestinoBusca::Inexistente:
+      return u"inexistente";
     case DestinoBusca::Recusado:
       return u"recusado";
     case DestinoBusca::NaoGravado:

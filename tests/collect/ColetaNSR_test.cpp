@@ -248,8 +248,10 @@ TEST_F(ColetaNSRTest, BuscaNsrAsksForOneRecordOnly) {
     std::int32_t nsr;
     bool respondeu;
     std::u16string linha;
+    std::int32_t status;
   };
-  for (const Case& c : {Case{7, true, Linha(7)}, Case{9, true, u""}, Case{10, false, u""}}) {
+  for (const Case& c : {Case{7, true, Linha(7), 2}, Case{9, true, u"", 5},
+                        Case{11, true, u"", kColetaSemRegistro}, Case{10, false, u"", 1}}) {
     pedidos.clear();
     auto& rep = factory.Prepare();
     ON_CALL(rep, SolicitarRegistroNsr(_)).WillByDefault([this](std::int32_t n) {
@@ -257,16 +259,19 @@ TEST_F(ColetaNSRTest, BuscaNsrAsksForOneRecordOnly) {
       return 0;
     });
     ON_CALL(rep, LerStatusColeta()).WillByDefault([this]() {
-      return respostas[pedidos.back()].status.front();
+      return respostas.count(pedidos.back()) ? respostas[pedidos.back()].status.front() : 4;
     });
     ON_CALL(rep, LerRegistroLinha()).WillByDefault([this]() {
       return respostas[pedidos.back()].linha;
     });
     std::u16string linha = u"antes";
-    EXPECT_EQ(janela.BuscaNSR(u"10.0.0.5", 3000, u"12345678909", u"**CHAVEMESTRES**", c.nsr, linha),
+    std::int32_t status = -1;
+    EXPECT_EQ(janela.BuscaNSR(u"10.0.0.5", 3000, u"12345678909", u"**CHAVEMESTRES**", c.nsr, linha,
+                              status),
               c.respondeu)
         << c.nsr;
     EXPECT_EQ(linha, c.linha) << c.nsr;
+    EXPECT_EQ(status, c.status) << c.nsr;
     EXPECT_EQ(pedidos, std::vector<std::int32_t>{c.nsr});
   }
   EXPECT_TRUE(host.lines.empty());  // nothing is stored by the fetch itself

@@ -366,6 +366,53 @@ TEST_F(ColetaRelogioTest, RecordOfTheWrongShapeIsPassedOverAndGivenUpAfterFiveTr
   EXPECT_EQ(ambiente.Gravados(kRep).back(), Linha(6));
 }
 
+// An entry above the highest stored NSR that was given up as lost may name a
+// record the clock had not written yet. Each pass asks the clock for the
+// first such entry once, without counting a try: while the clock has no such
+// record, the entry and every one above it leave the ledger, and the records
+// it writes there later are collected.
+TEST_F(ColetaRelogioTest, LostEntriesAboveTheStoredRecordsAreDroppedOnceTheClockLacksThem) {
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 10);
+  ambiente.Passo();
+  LivroColeta livro(ambiente.Conexao(), u"halvoret_afd", kRep);
+  for (const std::int32_t nsr : {11, 12}) {
+    livro.Registra(nsr, MotivoPendencia::Ignorado);
+    for (int t = 0; t < kTentativasPendencia; ++t)
+      livro.ContaTentativa(nsr, MotivoPendencia::Ignorado);
+  }
+  ASSERT_EQ(livro.Contagem().perdidos, 2);
+
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_TRUE(Contem(ambiente.log, u"NSRs pendentes a partir de " + Nsr9(11) +
+                                       u" ainda não existem no relógio: descartados"));
+  EXPECT_EQ(livro.Contagem().perdidos, 0);
+
+  Preenche(*relogio, 11, 15);
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 15));
+  EXPECT_EQ(ambiente.Importados(), Faixa(1, 15));
+
+  // One the clock still cannot read stays lost and keeps the start past it;
+  // the higher lost ones are not asked for in that pass.
+  for (const std::int32_t nsr : {16, 17}) {
+    livro.Registra(nsr, MotivoPendencia::Ignorado);
+    for (int t = 0; t < kTentativasPendencia; ++t)
+      livro.ContaTentativa(nsr, MotivoPendencia::Ignorado);
+  }
+  Preenche(*relogio, 16, 18);
+  auto faults = relogio->GetFaults();
+  faults.status_por_nsr[16] = 5;
+  relogio->SetFaults(faults);
+  ambiente.log.clear();
+  ambiente.Passo();
+  EXPECT_EQ(ambiente.Gravados(kRep).back(), Linha(18));
+  EXPECT_EQ(ambiente.Gravados(kRep).size(), 16u);
+  EXPECT_EQ(livro.Contagem().perdidos, 2);
+  EXPECT_EQ(livro.ATentar(18).size(), 0u);
+}
+
 TEST_F(ColetaRelogioTest, UnsafeIdentifiersNeverReachAStatement) {
   const std::u16string idrep = u"REP1;drop_table";
   auto relogio = ambiente.Relogio(idrep, idrep);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -203,6 +204,66 @@ TEST(LivroColetaPassagem, SkippedRecordTheClockReadsLaterIsStoredOnceInThatPass)
   EXPECT_EQ(bancos.Afd(kRep), todos);
   EXPECT_EQ(bancos.Marcacoes(kRep), Batidas(todos));
   EXPECT_TRUE(Livro(bancos).empty());
+}
+
+// A clock may answer for an NSR it has not written yet as if it could not
+// read it (a fault, a clock that fails to read past its end). Such an entry
+// must not hold the collection past the record the clock later writes under
+// that NSR: once the clock says it has no such record, the entry leaves the
+// ledger without a try counted, and every record is stored and handed over
+// once.
+TEST(LivroColetaPassagem, EntriesForNsrsTheClockHasNotWrittenYetHoldNoRecordBack) {
+  struct Caso {
+    const char* nome;
+    int antes;    // records collected before the fault
+    int durante;  // records while it lasts
+    json falhas;
+    int livro;      // entries the faulty pass leaves
+    int passagens;  // passes at the same count once it is gone
+    int depois;     // records the clock then holds
+  };
+  const Caso casos[] = {
+      {"status 5 for the NSR after the last", 0, 10, StatusFixo(11, 11, 5), 1, 5, 15},
+      {"status 5 for every NSR", 10, 10, StatusFixo(1, 300, 5), 100, 1, 60},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    testing::TempDir dir;
+    const auto frota = dir.Path() / "frota.json";
+    const auto registros = [](int quantidade) {
+      return json{{"quantidade", quantidade}, {"inicio", "2026-11-02T07:00"}};
+    };
+    EscreveFrota(frota, registros(c.antes));
+    testing::MakeWorkspace(dir.Path(), frota);
+    Bancos bancos(dir.Path());
+    testing::ContaEntregas(bancos);
+    if (c.antes > 0) Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+
+    EscreveFrota(frota, registros(c.durante), c.falhas);
+    Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+    EXPECT_EQ(Livro(bancos).size(), static_cast<size_t>(c.livro));
+
+    EscreveFrota(frota, registros(c.durante));
+    for (int passo = 1; passo <= c.passagens; ++passo) {
+      const std::string saida = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+      if (passo == 1) {
+        EXPECT_TRUE(Contem(saida, u"NSRs pendentes a partir de " + Nsr9(c.durante + 1) +
+                                      u" ainda não existem no relógio: descartados"))
+            << saida;
+      }
+      EXPECT_TRUE(Livro(bancos).empty());
+    }
+
+    EscreveFrota(frota, registros(c.depois));
+    Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+    const Linhas todos = Registros(frota, kIp);
+    ASSERT_EQ(todos.size(), static_cast<size_t>(c.depois));
+    EXPECT_EQ(bancos.Afd(kRep), todos);
+    std::map<std::u16string, int> uma_vez;
+    for (const auto& linha : todos) uma_vez[linha] = 1;
+    EXPECT_EQ(testing::Entregas(bancos, kRep), uma_vez);
+    EXPECT_TRUE(Livro(bancos).empty());
+  }
 }
 
 #endif

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/Utf.h"
+#include "e2e/Passagem.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
 #include "support/OdbcTestDrivers.h"
@@ -58,17 +59,6 @@ void MakeWorkspace(const std::filesystem::path& folder) {
   ASSERT_EQ(made.status, 0) << made.output;
   // The runs' logs are compared line by line.
   testing::ServeOneClockAtATime(folder);
-}
-
-// Rewrites the workspace's settings so the same files are reached through ODBC.
-void UseOdbc(const std::filesystem::path& folder) {
-  std::ifstream in(folder / "SISTEMA.INI", std::ios::binary);
-  std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  ini = std::regex_replace(ini, std::regex("Protocol=sqlite"), "Protocol=odbc");
-  const std::string odbc = Utf16ToUtf8(SqliteOdbcConnectionString(folder / "aplicacao.db"));
-  ini = std::regex_replace(ini, std::regex("Database=[^\r\n]*"), "Database=" + odbc);
-  std::ofstream(folder / "SISTEMA.INI", std::ios::binary | std::ios::trunc) << ini;
 }
 
 // Every row of every table of a database file, read with the embedded

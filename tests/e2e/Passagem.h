@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "external/database/Query.h"
 #include "external/sdk/simulator/FleetFile.h"
 #include "host/HostTestSupport.h"
+#include "support/OdbcTestDrivers.h"
 
 namespace quelvar::testing {
 
@@ -50,6 +54,18 @@ inline pid_t Inicia(const std::filesystem::path& dir,
     _exit(127);
   }
   return pid;
+}
+
+// Rewrites the workspace's settings so the same files are reached through
+// ODBC, by the SQLite ODBC driver (see UseTestOdbcDrivers).
+inline void UseOdbc(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "SISTEMA.INI", std::ios::binary);
+  std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  ini = std::regex_replace(ini, std::regex("Protocol=sqlite"), "Protocol=odbc");
+  const std::string odbc = Utf16ToUtf8(SqliteOdbcConnectionString(folder / "aplicacao.db"));
+  ini = std::regex_replace(ini, std::regex("Database=[^\r\n]*"), "Database=" + odbc);
+  std::ofstream(folder / "SISTEMA.INI", std::ios::binary | std::ios::trunc) << ini;
 }
 
 // The exit code of a pass that visited every clock while one of them failed:

@@ -31,23 +31,26 @@ using testing::Passa;
 
 const std::u16string kRecepcao = u"00014003750012345";
 
-// One clock of ten records, the fourth of which it cannot read when `falha`.
-std::filesystem::path Frota(const std::filesystem::path& dir, bool nsr4_ilegivel) {
+// One clock of `quantidade` records, with a final status per NSR (`{"4": 5}`:
+// it cannot read the fourth).
+std::filesystem::path Frota(const std::filesystem::path& dir, int quantidade = 10,
+                            const std::string& status_por_nsr = "{}") {
   const auto frota = dir / "frota.json";
-  std::ofstream(frota) << R"({"relogios": [{
+  std::ofstream(frota, std::ios::trunc) << R"({"relogios": [{
     "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "00014003750012345",
     "versaoFirmware": "5.02",
     "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
-    "registros": {"quantidade": 10, "inicio": "2026-11-02T07:00"},
-    "falhas": {"statusPorNsr": )"
-                       << (nsr4_ilegivel ? R"({"4": 5})" : "{}") << "}}]}";
+    "registros": {"quantidade": )" << quantidade
+                                        << R"(, "inicio": "2026-11-02T07:00"},
+    "falhas": {"statusPorNsr": )" << status_por_nsr
+                                        << "}}]}";
   return frota;
 }
 
 class Recoleta : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::MakeWorkspace(dir_.Path(), Frota(dir_.Path(), false));
+    testing::MakeWorkspace(dir_.Path(), Frota(dir_.Path()));
     Passa(dir_.Path(), {"--once"}, testing::kPassagemComFalha);
     bancos_ = std::make_unique<Bancos>(dir_.Path());
     registros_ = bancos_->Afd(kRecepcao);
@@ -100,11 +103,48 @@ TEST_F(Recoleta, StoresAndImportsOnlyTheMissingRecordsOnceAndSaysSoInJson) {
 
 TEST_F(Recoleta, ARecordTheClockCannotReadIsReportedAndTheRestStored) {
   PerdeTresACinco();
-  Frota(dir_.Path(), true);
+  Frota(dir_.Path(), 10, R"({"4": 5})");
   const std::string saida = Passa(dir_.Path(), Argumentos({"--de", "3", "--ate", "5"}), 1);
   EXPECT_TRUE(Contem(saida, u"000000004 indisponível")) << saida;
   EXPECT_TRUE(Contem(saida, u"Gravados: 2, já gravados: 0, não coletados: 1")) << saida;
   EXPECT_EQ(bancos_->Afd(kRecepcao).size(), 9u);
+}
+
+// Records past the highest one stored are the passes' to collect. A range
+// that starts past the next NSR is refused before the clock is asked for
+// anything: stored, its records would move the passes' start beyond the NSRs
+// between. A range that reaches past it notes there what it cannot store,
+// as a pass does, so the next pass stores every record, each once.
+TEST_F(Recoleta, ARangePastTheNextNsrIsRefusedAndOneReachingPastItLeavesNoGap) {
+  Frota(dir_.Path(), 40, R"({"14": 5})");
+  const std::string recusada = Passa(dir_.Path(), Argumentos({"--de", "30", "--ate", "35"}), 2);
+  EXPECT_TRUE(Contem(recusada,
+                     u"Faixa além do último NSR gravado (10): a recoleta deve começar no NSR 11 "
+                     u"ou antes; os seguintes são coletados pelas passagens"))
+      << recusada;
+  EXPECT_EQ(bancos_->Afd(kRecepcao), registros_);
+  EXPECT_TRUE(Entregas(*bancos_, kRecepcao).empty());
+
+  const std::string saida = Passa(dir_.Path(), Argumentos({"--de", "9", "--ate", "16"}), 1);
+  EXPECT_TRUE(Contem(saida, u"000000014 indisponível")) << saida;
+  EXPECT_TRUE(Contem(saida, u"Gravados: 5, já gravados: 2, não coletados: 1")) << saida;
+  EXPECT_EQ(bancos_->Coluna(u"select nsr as v from halvoret_afd.dbo.tbcoletapendente"),
+            Linhas{u"14"});
+
+  const auto frota = Frota(dir_.Path(), 40);
+  Passa(dir_.Path(), {"--once"}, testing::kPassagemComFalha);
+  const Linhas todos = testing::Registros(frota, u"192.168.0.101");
+  EXPECT_EQ(bancos_->Afd(kRecepcao), todos);
+  std::map<std::u16string, int> uma_vez;
+  for (size_t i = 10; i < todos.size(); ++i) uma_vez[todos[i]] = 1;
+  EXPECT_EQ(Entregas(*bancos_, kRecepcao), uma_vez);
+  EXPECT_TRUE(bancos_->Coluna(u"select nsr as v from halvoret_afd.dbo.tbcoletapendente").empty());
+
+  // Right after the last record the range may start, and ends where the
+  // clock's history does.
+  const std::string alem = Passa(dir_.Path(), Argumentos({"--de", "41", "--ate", "45"}), 1);
+  EXPECT_TRUE(Contem(alem, u"O relógio não tem registros a partir do NSR 000000041")) << alem;
+  EXPECT_EQ(bancos_->Afd(kRecepcao), todos);
 }
 
 TEST_F(Recoleta, AClockServedByAnotherInstanceIsLeftAlone) {

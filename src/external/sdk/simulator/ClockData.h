@@ -60,6 +60,9 @@ struct Faults {
   // A fixed final status for chosen NSRs: below 2 never finishes, 5 or more
   // is a failed read.
   std::map<std::int32_t, std::int32_t> status_por_nsr;
+  // Chosen NSRs whose line arrives cut to this many characters, as a damaged
+  // answer would (the record itself stays whole in the clock).
+  std::map<std::int32_t, std::int32_t> linha_cortada_por_nsr;
   // The last record is reported with status 3 instead of 2.
   bool status3_no_ultimo = false;
   // Milliseconds every exchange with the clock takes.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -124,9 +125,30 @@ std::vector<std::pair<std::u16string, Templates>> ReadTemplates(const Node& n) {
   return templates;
 }
 
+// An object of integers by NSR ({"15": 5}); `valor` names the value in errors.
+std::map<std::int32_t, std::int32_t> ReadPerNsr(const Node& n, const char* chave,
+                                                const std::string& valor) {
+  std::map<std::int32_t, std::int32_t> por_nsr;
+  if (!n.Has(chave)) return por_nsr;
+  const Node lista(n.At(chave), n.Where(chave));
+  for (const auto& [key, value] : n.At(chave).items()) {
+    std::int32_t nsr = 0;
+    try {
+      size_t used = 0;
+      nsr = std::stoi(key, &used);
+      if (used != key.size() || nsr < 1) throw std::invalid_argument(key);
+    } catch (const std::exception&) {
+      lista.Fail("\"" + key + "\" não é um NSR");
+    }
+    if (!value.is_number_integer()) lista.Fail(valor + " de " + key + " deveria ser inteiro");
+    por_nsr[nsr] = value.get<std::int32_t>();
+  }
+  return por_nsr;
+}
+
 Faults ReadFaults(const Node& n) {
   n.OnlyKeys({"semResposta", "recusaCpf", "codigoRecusaCpf", "pollsTrabalhando", "coletaPresa",
-              "statusPorNsr", "status3NoUltimo", "atrasoMs", "bioOcupado"});
+              "statusPorNsr", "linhaCortadaPorNsr", "status3NoUltimo", "atrasoMs", "bioOcupado"});
   Faults f;
   f.sem_resposta = n.Integer("semResposta", 0);
   if (f.sem_resposta < 0) n.Fail("\"semResposta\" não pode ser negativo");
@@ -140,20 +162,10 @@ Faults ReadFaults(const Node& n) {
   if (f.polls_trabalhando < 0 || f.atraso_ms < 0 || f.bio_ocupado < 0) {
     n.Fail("\"pollsTrabalhando\", \"atrasoMs\" e \"bioOcupado\" não podem ser negativos");
   }
-  if (n.Has("statusPorNsr")) {
-    const Node status(n.At("statusPorNsr"), n.Where("statusPorNsr"));
-    for (const auto& [key, value] : n.At("statusPorNsr").items()) {
-      std::int32_t nsr = 0;
-      try {
-        size_t used = 0;
-        nsr = std::stoi(key, &used);
-        if (used != key.size() || nsr < 1) throw std::invalid_argument(key);
-      } catch (const std::exception&) {
-        status.Fail("\"" + key + "\" não é um NSR");
-      }
-      if (!value.is_number_integer()) status.Fail("o status de " + key + " deveria ser inteiro");
-      f.status_por_nsr[nsr] = value.get<std::int32_t>();
-    }
+  f.status_por_nsr = ReadPerNsr(n, "statusPorNsr", "o status");
+  f.linha_cortada_por_nsr = ReadPerNsr(n, "linhaCortadaPorNsr", "o tamanho");
+  for (const auto& [nsr, tamanho] : f.linha_cortada_por_nsr) {
+    if (tamanho < 0) n.Fail("\"linhaCortadaPorNsr\" não pode ter tamanho negativo");
   }
   return f;
 }

@@ -352,6 +352,10 @@ std::int32_t SimulatedRepSdk::SolicitarRegistroNsr(std::int32_t nsrSolicitado) {
   }
   if (status_final_ == kLinhaPronta || status_final_ == kUltimaLinha) {
     linha_ = registro.value_or(u"");
+    if (const auto corte = faults.linha_cortada_por_nsr.find(nsrSolicitado);
+        corte != faults.linha_cortada_por_nsr.end()) {
+      linha_ = linha_.substr(0, static_cast<size_t>(corte->second));
+    }
   }
   polls_restantes_ = faults.polls_trabalhando;
   coleta_ = true;
