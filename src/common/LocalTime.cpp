@@ -56,20 +56,19 @@ std::u16string IsoLocalTime(std::chrono::system_clock::time_point moment) {
   return Format(fields, OffsetSeconds(fields, seconds));
 }
 
-std::u16string IsoLocalTime(std::u16string_view local_text) {
-  const std::u16string unchanged(local_text);
+std::optional<std::chrono::system_clock::time_point> LocalMomentOf(std::u16string_view local_text) {
   if (local_text.size() < 19 || local_text[4] != u'-' || local_text[7] != u'-' ||
       (local_text[10] != u' ' && local_text[10] != u'T') || local_text[13] != u':' ||
       local_text[16] != u':') {
-    return unchanged;
+    return std::nullopt;
   }
-  std::tm fields{};
   int year, month, day, hour, minute, second;
   if (!Digits(local_text, 0, 4, year) || !Digits(local_text, 5, 2, month) ||
       !Digits(local_text, 8, 2, day) || !Digits(local_text, 11, 2, hour) ||
       !Digits(local_text, 14, 2, minute) || !Digits(local_text, 17, 2, second)) {
-    return unchanged;
+    return std::nullopt;
   }
+  std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
   fields.tm_mday = day;
@@ -78,8 +77,13 @@ std::u16string IsoLocalTime(std::u16string_view local_text) {
   fields.tm_sec = second;
   fields.tm_isdst = -1;  // whether summer time applied then is the zone's to say
   const std::time_t seconds = std::mktime(&fields);
-  if (seconds == static_cast<std::time_t>(-1)) return unchanged;
-  return IsoLocalTime(std::chrono::system_clock::from_time_t(seconds));
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(seconds);
+}
+
+std::u16string IsoLocalTime(std::u16string_view local_text) {
+  const auto moment = LocalMomentOf(local_text);
+  return moment ? IsoLocalTime(*moment) : std::u16string(local_text);
 }
 
 }  // namespace quelvar

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,13 @@ std::tm LocalFields(std::chrono::system_clock::time_point moment);
 // place the time. Safe to call from any thread.
 std::u16string IsoLocalTime(std::chrono::system_clock::time_point moment);
 
-// The same for a local time kept as text, "yyyy-mm-dd hh:mm:ss" (or with a
+// The moment of a local time kept as text, "yyyy-mm-dd hh:mm:ss" (or with a
 // "T" between date and time; anything after the seconds is ignored), as the
-// health table keeps it; the offset is the one the zone had then. Empty or
+// health table keeps it; nothing when the text is empty or unreadable.
+std::optional<std::chrono::system_clock::time_point> LocalMomentOf(std::u16string_view local_text);
+
+// IsoLocalTime of a local time kept as text (see LocalMomentOf); the offset
+// is the one the zone had then. Empty or
 // unreadable text is returned unchanged, so "never" stays empty.
 std::u16string IsoLocalTime(std::u16string_view local_text);
 

@@ -37,8 +37,10 @@ TEST(LocalTime, TextAndMomentAgreeInTheMachinesZone) {
   kept[10] = u' ';
   EXPECT_EQ(IsoLocalTime(kept), iso);
   EXPECT_EQ(IsoLocalTime(kept + u".123"), iso);
+  EXPECT_EQ(LocalMomentOf(kept), moment);
   for (const std::u16string unreadable : {u"", u"ontem", u"2026-12-13", u"2026-12-13 07:3x:12"}) {
     EXPECT_EQ(IsoLocalTime(unreadable), unreadable) << Utf16ToUtf8(unreadable);
+    EXPECT_FALSE(LocalMomentOf(unreadable).has_value()) << Utf16ToUtf8(unreadable);
   }
 }
 
