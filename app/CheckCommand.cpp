@@ -1,7 +1,8 @@
 // `quelvar check`: tries what a pass needs, from the settings file through
 // the databases to (with --relogios) the clocks themselves, and tells an
 // administrator what works and the exact error of what does not. Exit status
-// 0 only when a pass could succeed.
+// 0 when a pass could succeed, kRelogiosSemResposta when it could but some
+// clocks did not answer as registered, 1 when it could not.
 
 #include <CLI/CLI.hpp>
 
@@ -30,6 +31,11 @@
 
 namespace quelvar::app {
 namespace {
+
+// One clock offline among many does not stop a pass: a script must tell that
+// apart from settings or a database that stop every clock. 2, as `--once`
+// exits when a clock failed in the pass.
+constexpr int kRelogiosSemResposta = 2;
 
 void Print(std::u16string_view line) {
   std::cout << Utf16ToUtf8(line) << '\n' << std::flush;
@@ -65,27 +71,35 @@ class Report {
     }
     return item.result != Result::kError;
   }
-  int Finish(bool ok) {
+  // relogios_falhos: clocks that did not answer as registered (with --relogios).
+  int Finish(bool ok, int relogios_falhos = 0) {
     const std::u16string verdict =
-        ok ? u"A passagem pode ser executada." : u"A passagem não pode ser executada.";
+        !ok                   ? u"A passagem não pode ser executada."
+        : relogios_falhos > 0 ? u"A passagem pode ser executada, mas " + ToU16(relogios_falhos) +
+                                    u" relógio(s) não responderam como cadastrados e falharão nela."
+                              : u"A passagem pode ser executada.";
+    const int status = !ok ? 1 : relogios_falhos > 0 ? kRelogiosSemResposta : 0;
     if (!json_) {
       Print(verdict);
     } else {
       nlohmann::ordered_json list = nlohmann::ordered_json::array();
       for (const auto& item : items_) {
-        const char* result = item.result == CheckItem::Result::kError ? "erro"
-                             : item.result == CheckItem::Result::kOk  ? "ok"
-                                                                      : "info";
+        const char* result = item.result == CheckItem::Result::kError     ? "erro"
+                             : item.result == CheckItem::Result::kWarning ? "aviso"
+                             : item.result == CheckItem::Result::kOk      ? "ok"
+                                                                          : "info";
         list.push_back({{"item", Utf16ToUtf8(item.item)},
                         {"resultado", result},
                         {"texto", Utf16ToUtf8(item.text)}});
       }
-      nlohmann::ordered_json json{
-          {"pode_executar", ok}, {"conclusao", Utf16ToUtf8(verdict)}, {"itens", list}};
+      nlohmann::ordered_json json{{"pode_executar", ok},
+                                  {"relogios_sem_resposta", relogios_falhos},
+                                  {"conclusao", Utf16ToUtf8(verdict)},
+                                  {"itens", list}};
       std::cout << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n'
                 << std::flush;
     }
-    return ok ? 0 : 1;
+    return status;
   }
 
  private:
@@ -143,40 +157,45 @@ bool CheckQueueTables(db::Connection& connection, const std::u16string& banco_af
   return ok;
 }
 
-// Asks every clock who it is, as the pass does before collecting.
-bool CheckClocks(const std::filesystem::path& folder, const std::vector<ClockRow>& clocks,
-                 Report& report) {
+// Asks every clock who it is, as the pass does before collecting. A clock
+// that does not answer as registered fails its own turn only: a warning, and
+// the number of such clocks is returned. An SDK that cannot be used stops
+// every clock: an error, and ok becomes false.
+int CheckClocks(const std::filesystem::path& folder, const std::vector<ClockRow>& clocks,
+                Report& report, bool& ok) {
   // Without a usable SDK every clock would repeat the same error.
   if (const std::string problem = host::SelectSdkFromSettings(folder).problem; !problem.empty()) {
-    return report.Add({u"Relógios", CheckItem::Result::kError,
-                       u"não consultados, o SDK não pode ser usado: " + U16(problem)});
+    ok = report.Add({u"Relógios", CheckItem::Result::kError,
+                     u"não consultados, o SDK não pode ser usado: " + U16(problem)}) &&
+         ok;
+    return 0;
   }
-  bool ok = true;
+  int falhos = 0;
+  auto falha = [&](const std::u16string& label, const std::u16string& texto) {
+    report.Add({label, CheckItem::Result::kWarning, texto});
+    ++falhos;
+  };
   for (const auto& clock : clocks) {
     const std::u16string label = u"Relógio " + clock.idrep + u" - " + clock.descricao;
     try {
       ClockSession session(folder, {clock.ip, clock.porta});
       if (!session.Executa(&clock::TfQuelVar::SolicitaInformacaoRep)) {
-        ok = report.Add({label, CheckItem::Result::kError,
-                         u"sem identificação em " + U16(session.Where()) + u": " +
-                             session.Janela().Resultado}) &&
-             ok;
+        falha(label,
+              u"sem identificação em " + U16(session.Where()) + u": " + session.Janela().Resultado);
         continue;
       }
       const std::u16string serie = clock::LeTag(session.Janela().Resultado, u"NumSerieRep");
       if (serie != clock.idrep) {
-        ok = report.Add({label, CheckItem::Result::kError,
-                         u"em " + U16(session.Where()) + u" responde o número de série " + serie +
-                             u": corrija o idrep ou o endereço em tbrep"}) &&
-             ok;
+        falha(label, u"em " + U16(session.Where()) + u" responde o número de série " + serie +
+                         u": corrija o idrep ou o endereço em tbrep");
       } else {
         report.Add({label, CheckItem::Result::kOk, u"identificado em " + U16(session.Where())});
       }
     } catch (const std::exception& e) {
-      ok = report.Add({label, CheckItem::Result::kError, MessageOf(e)}) && ok;
+      falha(label, MessageOf(e));
     }
   }
-  return ok;
+  return falhos;
 }
 
 std::int64_t Count(db::Connection& connection, const std::u16string& sql) {
@@ -253,18 +272,22 @@ int RunCheck(const CommandContext& context, bool json, bool relogios) {
     ok = CheckQueueTables(connection, config.BancoAFD, clocks, report) && ok;
   }
   connection.Disconnect();
-  if (relogios) ok = CheckClocks(context.settings_folder, clocks, report) && ok;
-  return report.Finish(ok);
+  const int relogios_falhos =
+      relogios ? CheckClocks(context.settings_folder, clocks, report, ok) : 0;
+  return report.Finish(ok, relogios_falhos);
 }
 
 const CommandRegistration kCheck{
     Command{[](CLI::App& app, CommandContext& context, std::function<int()>& run) {
       CLI::App* command = app.add_subcommand(
           "check",
-          "Check the whole chain with the current settings: SISTEMA.INI (its [config] "
-          "section, values taken by default, the SDK and fleet file, cpfpadrao), the database "
+          "Check the whole chain with the current settings: SISTEMA.INI (every key of its "
+          "[config] section: unknown names, values out of range or not used as written, the "
+          "status page's port, Password's Base64, the alert command's program, the SDK and "
+          "fleet file, cpfpadrao), the database "
           "connection, the clock list, the AFD database, spImportaAfd and each clock's queue "
-          "table; exit 0 only when a pass could succeed");
+          "table. Exit status: 0 when a pass could succeed, 2 when it could but some clocks "
+          "did not answer as registered (--relogios), 1 when it could not");
       auto json = std::make_shared<bool>(false);
       auto relogios = std::make_shared<bool>(false);
       command->add_flag("--json", *json, "JSON for scripts");

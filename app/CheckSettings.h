@@ -16,10 +16,13 @@ struct CheckItem {
   std::u16string text;
 };
 
-// SISTEMA.INI itself: the [config] section (and what was found instead),
-// every key that fell back to its default and why, values that cannot be
-// used as written, the SDK and its fleet file, and `cpfpadrao` with its
-// check digits.
+// SISTEMA.INI itself, every key of it: the [config] section (and what was
+// found instead), unknown or repeated keys, every key that fell back to its
+// default and why, numbers the run does not use as written (with the value
+// it uses instead), the status page's port and address, the connection keys
+// (Protocol, the SQLite files, Password's Base64, keys the protocol ignores),
+// the SDK and its fleet file, `cpfpadrao` with its check digits and the alert
+// command's program. Never shows the password.
 std::vector<CheckItem> CheckSettingsFile(const std::filesystem::path& folder);
 
 }  // namespace quelvar::app

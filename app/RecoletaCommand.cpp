@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include "collect/JanelasRelogio.h"
 #include "collect/Recoleta.h"
 #include "collect/TurnoRelogio.h"
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
@@ -113,8 +115,11 @@ void ImprimeTexto(const collect::ResultadoRecoleta& r, const collect::ResultadoT
   if (!turno.falha.empty()) std::cout << "Falha: " << Utf16ToUtf8(turno.falha) << '\n';
 }
 
+// inicio and fim: when the run asked the clock and when it ended, so a
+// script can line the output up with the activity log.
 void ImprimeJson(const Opcoes& o, const collect::ResultadoRecoleta& r,
-                 const collect::ResultadoTurno& turno) {
+                 const collect::ResultadoTurno& turno, std::chrono::system_clock::time_point inicio,
+                 std::chrono::system_clock::time_point fim) {
   using collect::DestinoBusca;
   nlohmann::ordered_json nsrs = nlohmann::ordered_json::array();
   for (const collect::NsrRecoletado& n : r.nsrs) {
@@ -124,6 +129,8 @@ void ImprimeJson(const Opcoes& o, const collect::ResultadoRecoleta& r,
       {"idrep", o.idrep},
       {"de", o.de},
       {"ate", o.ate},
+      {"inicio", Utf16ToUtf8(IsoLocalTime(inicio))},
+      {"fim", Utf16ToUtf8(IsoLocalTime(fim))},
       {"reservado", r.reservado},
       {"identificado", r.identificado},
       {"interrompida", r.interrompida},
@@ -183,10 +190,11 @@ int Executa(const CommandContext& context, const Opcoes& o) {
   const collect::ContextoPassagem contexto{config.BancoAFD, host::ReadCpfPadrao(ini), nullptr};
   collect::TurnoRelogio turno(*row, contexto, conexao, app, janelas, &ao_vivo);
 
+  const auto inicio = std::chrono::system_clock::now();
   const collect::ResultadoRecoleta resultado =
       collect::Recoleta(turno, static_cast<std::int32_t>(o.de), static_cast<std::int32_t>(o.ate));
   if (o.json) {
-    ImprimeJson(o, resultado, turno.Resultado());
+    ImprimeJson(o, resultado, turno.Resultado(), inicio, std::chrono::system_clock::now());
   } else {
     ImprimeTexto(resultado, turno.Resultado());
   }

@@ -11,15 +11,24 @@
 #include "CommandRegistry.h"
 #include "common/Utf.h"
 #include "health/StatusRender.h"
+#include "host/LogLine.h"
 #include "host/Settings.h"
 #include "host/SituacaoRelogios.h"
 
 namespace quelvar::app {
 namespace {
 
-// Pads to a width in characters, not bytes, so accented descriptions align.
+// A text from a clock or the database, written out as the log writes it: a
+// line feed must not break the row, an escape sequence must not reach the
+// terminal.
+std::string Shown(std::u16string_view text) {
+  return Utf16ToUtf8(host::EscapeControlCharacters(text));
+}
+
+// Pads to a width in characters, not bytes, so accented descriptions align;
+// control characters are escaped before the cut, so the row stays one line.
 std::string Column(std::u16string_view text, size_t width) {
-  std::u16string padded(text.substr(0, width));
+  std::u16string padded = host::EscapeControlCharacters(text).substr(0, width);
   if (padded.size() < width) padded.append(width - padded.size(), u' ');
   return Utf16ToUtf8(padded) + "  ";
 }
@@ -37,7 +46,7 @@ void PrintTable(const health::StatusSnapshot& snapshot) {
               << Column(ToU16(s.maior_nsr), 9) << Column(ToU16(s.aguardando), 7) << s.perdidos
               << '\n';
     if (s.falhas_seguidas > 0 && !s.ultima_falha.empty()) {
-      std::cout << "    " << Utf16ToUtf8(s.ultima_falha) << '\n';
+      std::cout << "    " << Shown(s.ultima_falha) << '\n';
     }
   }
 }

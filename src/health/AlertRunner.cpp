@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 #include "health/BoundedProcess.h"
-#include "health/HealthStore.h"
 
 namespace quelvar::health {
 namespace {
@@ -46,14 +46,14 @@ std::string AlertPayload(const AlertEvent& event, std::chrono::system_clock::tim
   const ClockHealth& s = event.saude;
   nlohmann::ordered_json json;
   json["evento"] = AlertKindName(event.kind);
-  json["momento"] = Utf16ToUtf8(HoraIso(moment));
+  json["momento"] = Utf16ToUtf8(IsoLocalTime(moment));
   json["idrep"] = Utf16ToUtf8(s.idrep);
   json["descricao"] = Utf16ToUtf8(s.descricao);
   json["mensagem"] = Utf16ToUtf8(AlertMessage(event));
   json["falhas_seguidas"] = s.falhas_seguidas;
   json["ultima_falha"] = Utf16ToUtf8(s.ultima_falha);
-  json["ultima_tentativa"] = Utf16ToUtf8(s.ultima_tentativa);
-  json["ultimo_sucesso"] = Utf16ToUtf8(s.ultimo_sucesso);
+  json["ultima_tentativa"] = Utf16ToUtf8(IsoLocalTime(s.ultima_tentativa));
+  json["ultimo_sucesso"] = Utf16ToUtf8(IsoLocalTime(s.ultimo_sucesso));
   json["maior_nsr"] = s.maior_nsr;
   json["aguardando"] = s.aguardando;
   json["perdidos"] = s.perdidos;

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 #include "health/StatusRender.h"
 
@@ -8,6 +9,8 @@ namespace quelvar::health {
 std::string RenderJson(const StatusSnapshot& snapshot) {
   using nlohmann::ordered_json;
   auto text = [](std::u16string_view t) { return Utf16ToUtf8(t); };
+  // Times with their offset, so a reader in another zone can place them.
+  auto hora = [](std::u16string_view t) { return Utf16ToUtf8(IsoLocalTime(t)); };
   ordered_json relogios = ordered_json::array();
   for (const auto& r : snapshot.relogios) {
     const ClockHealth& s = r.saude;
@@ -16,8 +19,8 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"descricao", text(s.descricao)},
         {"estado", ClockStateName(r.estado)},
         {"etapa", TurnStageName(r.etapa)},
-        {"ultima_tentativa", text(s.ultima_tentativa)},
-        {"ultimo_sucesso", text(s.ultimo_sucesso)},
+        {"ultima_tentativa", hora(s.ultima_tentativa)},
+        {"ultimo_sucesso", hora(s.ultimo_sucesso)},
         {"falhas_seguidas", s.falhas_seguidas},
         {"ultima_falha", text(s.ultima_falha)},
         {"registros_ultima_passagem", s.registros_ultima_passagem},
@@ -29,16 +32,16 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
     });
   }
   ordered_json json{
-      {"gerado_em", text(snapshot.gerado_em)},
+      {"gerado_em", hora(snapshot.gerado_em)},
       {"falhas_alerta", snapshot.falhas_alerta},
       {"atencao", NeedsAttention(snapshot)},
       {"passagem",
        {{"em_andamento", snapshot.passagem.em_andamento},
-        {"inicio", text(snapshot.passagem.inicio)},
+        {"inicio", hora(snapshot.passagem.inicio)},
         {"total", snapshot.passagem.total},
         {"concluidos", snapshot.passagem.concluidos}}},
       {"ultima_passagem",
-       {{"fim", text(snapshot.ultima_passagem_fim)}, {"duracao_ms", snapshot.ultima_passagem_ms}}},
+       {{"fim", hora(snapshot.ultima_passagem_fim)}, {"duracao_ms", snapshot.ultima_passagem_ms}}},
       {"relogios", relogios},
   };
   // Replaced rather than refused: a clock's broken text must not blank the page.

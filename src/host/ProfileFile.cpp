@@ -89,6 +89,37 @@ std::vector<std::u16string> ProfileFile::Sections() const {
   return names;
 }
 
+std::vector<std::u16string> ProfileFile::Keys(std::u16string_view section) const {
+  std::vector<std::u16string> names;
+  const auto text = ReadWholeFile(path_);
+  if (!text) return names;
+  std::u16string_view rest = *text;
+  bool in_section = false;
+  bool section_seen = false;
+  while (!rest.empty()) {
+    const size_t end = rest.find(u'\n');
+    const std::u16string_view line = Trim(rest.substr(0, end));
+    rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    if (line.starts_with(u'[')) {
+      // Only the first section of a name counts, as in FindValue.
+      if (in_section) break;
+      const size_t close = line.find(u']');
+      in_section =
+          !section_seen &&
+          EqualsIgnoringAsciiCase(
+              Trim(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1)),
+              section);
+      section_seen = section_seen || in_section;
+      continue;
+    }
+    const size_t equals = line.find(u'=');
+    if (in_section && equals != std::u16string_view::npos) {
+      names.emplace_back(Trim(line.substr(0, equals)));
+    }
+  }
+  return names;
+}
+
 bool ProfileFile::HasKey(std::u16string_view section, std::u16string_view key) const {
   const auto text = ReadWholeFile(path_);
   return text && FindValue(*text, section, key).has_value();

@@ -32,6 +32,10 @@ class ProfileFile {
                            std::int32_t default_value) const;
   // The section names in file order, as written; none for a missing file.
   std::vector<std::u16string> Sections() const;
+  // The key names of the first section of that name, trimmed, as written and
+  // in file order (a key written twice is listed twice); none for a missing
+  // file or section.
+  std::vector<std::u16string> Keys(std::u16string_view section) const;
   // Whether the key is in the section (the first of that name) at all.
   bool HasKey(std::u16string_view section, std::u16string_view key) const;
 

@@ -12,6 +12,12 @@ std::u16string Hora(std::chrono::system_clock::time_point moment) {
   return text;
 }
 
+// What the summary says of a failure: its first line, the one that names
+// what went wrong (the lines after it are details the turn's block has).
+std::u16string PrimeiraLinha(const std::u16string& texto) {
+  return texto.substr(0, texto.find_first_of(u"\r\n"));
+}
+
 // "12,3 s": the decimal comma of the log's other texts.
 std::u16string Duracao(std::chrono::milliseconds duracao) {
   const long long decimos = duracao.count() / 100;
@@ -71,7 +77,8 @@ std::vector<std::u16string> RelatorioPassagem::TerminaTurno(health::HealthStore&
   recusados_ += turno.colaboradores_recusados;
   if (turno.Falhou()) {
     ++falharam_;
-    nomes_falhas_ += (nomes_falhas_.empty() ? u"" : u", ") + turno.idrep + u" - " + turno.descricao;
+    nomes_falhas_ += (nomes_falhas_.empty() ? u"" : u"; ") + turno.idrep + u" - " +
+                     turno.descricao + u": " + PrimeiraLinha(turno.falha);
     if (relogio) relogio->etapa = health::TurnStage::kFalhou;
   }
   // No exchange with the clock took place: its health stays as it was.

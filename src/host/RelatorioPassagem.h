@@ -36,7 +36,9 @@ class RelatorioPassagem {
   std::vector<std::u16string> TerminaTurno(health::HealthStore& store,
                                            const collect::ResultadoTurno& turno,
                                            const health::LedgerCounts& ledger);
-  // The summary line logged just before "Tudo sincronizado".
+  // The summary line logged just before "Tudo sincronizado"; it names each
+  // failing clock with the first line of its failure, so the reason is read
+  // without going back to the clock's block.
   std::u16string TerminaPassagem(std::chrono::system_clock::time_point fim);
 
   // Whether a served clock failed in the pass.

@@ -22,6 +22,21 @@ inline constexpr std::u16string_view kCpfPadrao = u"28461357035";
 inline constexpr std::int32_t kTempoSincPadrao = 10;
 inline constexpr std::int32_t kDiasLogPadrao = 90;
 
+// Every key a run reads from [config], as the settings documentation lists
+// them: any other key in the section is a mistake nothing reports at run time.
+inline constexpr std::u16string_view kChavesConfig[] = {
+    u"temposinc",    u"cpfpadrao",
+    u"debug",        u"HostName",
+    u"Database",     u"User",
+    u"Password",     u"Protocol",
+    u"databaseAFD",  u"driverODBC",
+    u"sdk",          u"frota",
+    u"sdkProgID",    u"relogiossimultaneos",
+    u"falhasalerta", u"comandoalerta",
+    u"portastatus",  u"enderecostatus",
+    u"diaslog",
+};
+
 // The reader of folder/SISTEMA.INI. A missing file gives every default.
 ProfileFile SettingsFile(const std::filesystem::path& folder);
 

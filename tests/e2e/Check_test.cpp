@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "host/HostTestSupport.h"
@@ -48,7 +49,7 @@ TEST(CheckCommand, EachSettingsMistakeIsNamedWithWhatToChange) {
        "sdk: ERRO: \"simulator\" não é um SDK conhecido. Valores válidos: simulador"},
       {"sdk=", "sdk=",
        "sdk: ERRO: vazio: nenhum relógio será atendido. Valores válidos: simulador"},
-      {"frota=", "frota=nao-existe.json", "sdk: ERRO: simulador: "},
+      {"frota=", "frota=nao-existe.json", "frota: ERRO: simulador: "},
       {"debug=", "cpfpadrao=",
        "cpfpadrao: ERRO: vazio: todo relógio recusará a comunicação com \"Informe um CPF "
        "válido!\""},
@@ -73,29 +74,40 @@ TEST(CheckCommand, EachSettingsMistakeIsNamedWithWhatToChange) {
   }
 }
 
-TEST(CheckCommand, ClocksAnswerWithTheirSerialAndJsonAgrees) {
+TEST(CheckCommand, OfflineClocksAreWarningsWithTheirOwnExitStatus) {
   TempDir dir;
   const auto ws = dir.Path() / "ws";
   MakeWorkspace(ws);
   // Two demo clocks fail: one does not answer, another answers with a
-  // different serial number.
+  // different serial number. The pass still runs for the other two.
   const ProcessRun run = Quelvar(ws, "check --relogios");
-  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Relógio 00014003750012345 - Recepção: OK, identificado em "
                                     "192.168.0.101:3000"));
-  EXPECT_THAT(run.output, HasSubstr("Relógio 00014003750012347 - Galpão: ERRO: sem identificação "
-                                    "em 192.168.0.103:3000: Timeout"));
-  EXPECT_THAT(run.output, HasSubstr("Relógio 00014003750012348 - Escritório: ERRO: em "
+  EXPECT_THAT(run.output, HasSubstr("Relógio 00014003750012347 - Galpão: AVISO: sem "
+                                    "identificação em 192.168.0.103:3000: Timeout"));
+  EXPECT_THAT(run.output, HasSubstr("Relógio 00014003750012348 - Escritório: AVISO: em "
                                     "192.168.0.104:3000 responde o número de série "
                                     "00014003750099999"));
+  EXPECT_THAT(run.output, HasSubstr("A passagem pode ser executada, mas 2 relógio(s) não "
+                                    "responderam como cadastrados e falharão nela."));
 
   const ProcessRun json = Quelvar(ws, "check --relogios --json");
-  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, 2);
   const auto parsed = nlohmann::json::parse(json.output);
-  EXPECT_EQ(parsed["pode_executar"], false);
-  int errors = 0;
-  for (const auto& item : parsed["itens"]) errors += item["resultado"] == "erro";
-  EXPECT_EQ(errors, 2) << json.output;
+  EXPECT_EQ(parsed["pode_executar"], true);
+  EXPECT_EQ(parsed["relogios_sem_resposta"], 2);
+  std::map<std::string, int> results;
+  for (const auto& item : parsed["itens"]) {
+    if (item["item"].get<std::string>().starts_with("Relógio ")) {
+      ++results[item["resultado"].get<std::string>()];
+    }
+  }
+  EXPECT_EQ(results, (std::map<std::string, int>{{"ok", 2}, {"aviso", 2}})) << json.output;
+
+  // Settings that stop every clock still make the pass impossible.
+  Edit(ws, "sdk=", "sdk=");
+  EXPECT_EQ(Quelvar(ws, "check --relogios").status, 1);
 }
 
 #endif

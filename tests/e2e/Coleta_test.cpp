@@ -146,7 +146,8 @@ TEST(Coleta, NamesStartingWithDigitsCollectAndAForeignNsrIsReportedOncePerPass) 
       u"'X12' não é um valor inteiro válido";
   for (int passo = 0; passo < 2; ++passo) {
     const std::string saida = Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
-    EXPECT_EQ(Vezes(saida, aviso), 1u) << saida;
+    // Once as a line of its own; the summary repeats it as the clock's reason.
+    EXPECT_EQ(Vezes(saida, u" - " + aviso + u"\n"), 1u) << saida;
     EXPECT_FALSE(Contem(saida, u"Criando tabela")) << saida;
     EXPECT_FALSE(Contem(saida, u"EXCEÇÃO")) << saida;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "collect/TravaRelogio.h"
 #include "common/Utf.h"
@@ -88,6 +89,10 @@ TEST_F(Recoleta, StoresAndImportsOnlyTheMissingRecordsOnceAndSaysSoInJson) {
   EXPECT_EQ(resultados, (std::vector<std::string>{"já gravado", "gravado", "gravado", "gravado",
                                                   "já gravado"}));
   EXPECT_EQ(json["gravados"], 3);
+  EXPECT_TRUE(std::regex_match(json["inicio"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << saida;
+  EXPECT_GE(json["fim"].get<std::string>(), json["inicio"].get<std::string>());
   EXPECT_TRUE(Contem(saida, u"NSR recoletado: 000000004"));
   EXPECT_EQ(bancos_->Afd(kRecepcao), registros_);
   EXPECT_EQ(bancos_->Marcacoes(kRecepcao), marcacoes_);

@@ -61,11 +61,13 @@ TEST(SaudePassagem, DemoPassExitsTwoAndHealthStatusAndAlertsAgree) {
   const std::string primeira = Passa(dir.Path(), {"--once"}, kPassagemComFalha);
   const std::string sem_horas =
       std::regex_replace(primeira, std::regex(R"(\d\d:\d\d:\d\d,\d{3} - )"), "");
-  // The summary names the failing clocks and comes just before the last line.
+  // The summary names the failing clocks with their reasons and comes just
+  // before the last line.
   const std::string resumo =
-      "Resumo: 4 relógio(s) atendido(s), 2 sem falha, 2 com falha (00014003750012347 - Galpão, "
-      "00014003750012348 - Escritório); 500 registro(s) gravado(s); colaboradores: 6 "
-      "enviado(s), 1 recusado(s); duração ";
+      "Resumo: 4 relógio(s) atendido(s), 2 sem falha, 2 com falha (00014003750012347 - Galpão: "
+      "Falha ao obter número do coletor: Timeout; 00014003750012348 - Escritório: Número do rep "
+      "identificado é diferente do cadastrado: 00014003750012348/00014003750099999); 500 "
+      "registro(s) gravado(s); colaboradores: 6 enviado(s), 1 recusado(s); duração ";
   const size_t em = sem_horas.rfind(resumo);
   ASSERT_NE(em, std::string::npos) << sem_horas;
   EXPECT_TRUE(std::regex_match(sem_horas.substr(em + resumo.size()),

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <regex>
 
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
@@ -22,6 +23,7 @@ AlertEvent Falhando() {
   event.saude.idrep = u"00014003750012347";
   event.saude.descricao = u"Galpão \"norte\"\r\n<b>";
   event.saude.falhas_seguidas = 3;
+  event.saude.ultimo_sucesso = u"2026-11-02 07:10:01";
   event.saude.ultima_falha = u"Falha ao obter número do coletor: Timeout";
   return event;
 }
@@ -44,6 +46,14 @@ TEST(AlertRunnerTest, CommandReceivesJsonAndEnvironment) {
   EXPECT_EQ(json["descricao"], Utf16ToUtf8(u"Galpão \"norte\"\r\n<b>"));
   EXPECT_EQ(json["falhas_seguidas"], 3);
   EXPECT_EQ(json["ultima_falha"], Utf16ToUtf8(u"Falha ao obter número do coletor: Timeout"));
+  // Times with their offset from UTC, as every time a program reads.
+  EXPECT_TRUE(std::regex_match(json["momento"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << json.dump();
+  EXPECT_TRUE(std::regex_match(json["ultimo_sucesso"].get<std::string>(),
+                               std::regex(R"(2026-11-02T07:10:01[+-]\d\d:\d\d)")))
+      << json.dump();
+  EXPECT_EQ(json["ultima_tentativa"], "");
 
   const std::string env = testing::ReadText(dir.Path() / "ambiente.txt");
   EXPECT_NE(env.find("QUELVAR_EVENTO=falhando\n"), std::string::npos) << env;

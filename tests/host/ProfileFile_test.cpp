@@ -84,6 +84,19 @@ TEST(ProfileFile, MissingFileGivesDefaults) {
   EXPECT_EQ(ini.ReadInteger(u"config", u"temposinc", 10), 10);
 }
 
+// The names a check compares with the known keys: those the reads can find,
+// so a key of a second [config] or of another section is not among them.
+TEST(ProfileFile, KeysAreThoseOfTheFirstSectionOfTheName) {
+  testing::TempDir dir;
+  const auto path = dir.Path() / "SISTEMA.INI";
+  WriteFile(path,
+            "\xEF\xBB\xBFtopo=1\r\n[outra]\r\nsdk=x\r\n[ Config ]\r\n  TempoSinc = 5\r\n"
+            "sem igual\r\n;debug=1\r\ntemposinc=6\r\n[outra2]\r\nfrota=y\r\n[config]\r\nsdk=z\r\n");
+  EXPECT_EQ(ProfileFile(path).Keys(u"config"),
+            (std::vector<std::u16string>{u"TempoSinc", u";debug", u"temposinc"}));
+  EXPECT_TRUE(ProfileFile(dir.Path() / "nada.ini").Keys(u"config").empty());
+}
+
 TEST(ProfileFile, EveryReadGoesToTheFileAgain) {
   testing::TempDir dir;
   const auto path = dir.Path() / "SISTEMA.INI";

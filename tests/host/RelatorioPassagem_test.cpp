@@ -39,7 +39,8 @@ struct RelatorioPassagemTest : ::testing::Test {
     turno.registros_gravados = registros;
     turno.maior_nsr = registros;
     turno.colaboradores_enviados = falha ? 0 : 2;
-    turno.falha = falha ? u"Falha ao obter número do coletor: Timeout" : u"";
+    // Only the first line of a failure reaches the summary.
+    turno.falha = falha ? u"Falha ao obter número do coletor: Timeout\r\ndetalhe" : u"";
     return turno;
   }
 
@@ -68,7 +69,8 @@ TEST_F(RelatorioPassagemTest, SummaryNamesTheFailingClocks) {
   EXPECT_TRUE(relatorio.HouveFalha());
   EXPECT_TRUE(resumo.starts_with(
       u"Resumo: 2 relógio(s) atendido(s), 1 sem falha, 1 com falha (00014003750012347 - "
-      u"Galpão); 10 registro(s) gravado(s); colaboradores: 2 enviado(s), 0 recusado(s); "
+      u"Galpão: Falha ao obter número do coletor: Timeout); 10 registro(s) gravado(s); "
+      u"colaboradores: 2 enviado(s), 0 recusado(s); "
       u"duração 0,"))
       << Utf16ToUtf8(resumo);
 
