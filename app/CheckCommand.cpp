@@ -155,7 +155,7 @@ bool CheckClocks(const std::filesystem::path& folder, const std::vector<ClockRow
   for (const auto& clock : clocks) {
     const std::u16string label = u"Relógio " + clock.idrep + u" - " + clock.descricao;
     try {
-      ClockSession session(folder, {clock.ip, clock.porta});
+      ClockSession session(folder, {clock.ip, clock.porta, {}});
       if (!session.Executa(&clock::TfQuelVar::SolicitaInformacaoRep)) {
         ok = report.Add({label, CheckItem::Result::kError,
                          u"sem identificação em " + U16(session.Where()) + u": " +
