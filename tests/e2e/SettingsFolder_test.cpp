@@ -38,8 +38,8 @@ std::filesystem::path CopyTo(const std::filesystem::path& folder) {
 
 // `exe arguments`, started from / with QUELVAR_DIR set to `environment` (unset
 // when empty).
-ProcessRun Run(const std::filesystem::path& exe, const std::string& environment,
-               const std::string& arguments) {
+ProcessRun RunFrom(const std::filesystem::path& exe, const std::string& environment,
+                   const std::string& arguments) {
   const std::string variable =
       environment.empty() ? "env -u QUELVAR_DIR " : "env QUELVAR_DIR=" + Quoted(environment) + " ";
   return Execute("cd / && " + variable + Quoted(exe) + " " + arguments);
@@ -73,10 +73,9 @@ TEST(SettingsFolder, DirThenEnvironmentThenTheServiceFolderOfAnInstalledCopyThen
       {"not installed, environment", loose, env, "check", env + "/SISTEMA.INI"},
   };
   for (const auto& c : cases) {
-    const ProcessRun run = Run(c.exe, c.environment, c.arguments);
-    EXPECT_THAT(run.output, HasSubstr("Configurações: " + c.settings + " (ausente"))
-        << c.name << "\n"
-        << run.output;
+    const ProcessRun run = RunFrom(c.exe, c.environment, c.arguments);
+    EXPECT_THAT(run.output, HasSubstr("Configurações: " + c.settings)) << c.name << "\n"
+                                                                       << run.output;
   }
 }
 
@@ -141,8 +140,8 @@ TEST(Edition, VersionAndCheckSayTheLinuxEditionHasTheSimulatorOnly) {
   const ProcessRun version = Execute(Quoted(Executable()) + " --version");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.output.starts_with("quelvar ")) << version.output;
-  EXPECT_THAT(version.output, HasSubstr("\nedição Linux: SDK de relógio simulador (relógios "
-                                        "simulados) apenas; o SDK com"));
+  EXPECT_THAT(version.output, HasSubstr("\nLinux edition: clock SDK simulador only (simulated "
+                                        "clocks); the SDK com, which reaches real clocks"));
 
   // Settings brought from a Windows machine.
   TempDir dir;

@@ -51,7 +51,7 @@ dpkg-deb -x "$deb" "$root"
 version=$("$root/usr/bin/quelvar" --version)
 [ "$(head -n 1 <<< "$version")" = "quelvar $(dpkg-deb -f "$deb" Version)" ] ||
   fail "--version printed '$version'"
-grep -q 'edição Linux: SDK de relógio simulador' <<< "$version" ||
+grep -q '^Linux edition: clock SDK simulador only' <<< "$version" ||
   fail "--version does not say what the edition reaches: $version"
 
 # The installed binary finds the service's folder without --dir, and a

@@ -18,12 +18,12 @@ SdkSelection Unavailable(std::string problem) {
 
 std::string EditionDescription() {
 #ifdef _WIN32
-  return "edição Windows: SDKs de relógio com (o servidor de automação do fabricante, "
-         "relógios reais) e simulador (relógios simulados)";
+  return "Windows edition: clock SDKs com (the vendor's automation server, real clocks) and "
+         "simulador (simulated clocks)";
 #else
-  return "edição Linux: SDK de relógio simulador (relógios simulados) apenas; o SDK com, que "
-         "alcança os relógios reais pelo servidor de automação do fabricante, existe só na "
-         "edição Windows";
+  return "Linux edition: clock SDK simulador only (simulated clocks); the SDK com, which "
+         "reaches real clocks through the vendor's automation server, exists in the Windows "
+         "edition alone";
 #endif
 }
 

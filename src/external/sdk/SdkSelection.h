@@ -23,9 +23,9 @@ SdkSelection SelectSdk(std::u16string_view sdk_name, const std::filesystem::path
                        std::u16string_view prog_id,
                        std::u16string_view settings_file = u"SISTEMA.INI");
 
-// What this edition is, for `--version`: its name and the clock SDKs it has
-// (UTF-8, one line). The Linux edition reaches simulated clocks only; the
-// vendor's automation server exists on Windows alone.
+// What this edition is, for `--version` (in English, as the help): its name
+// and the clock SDKs it has, one line. The Linux edition reaches simulated
+// clocks only; the vendor's automation server exists on Windows alone.
 std::string EditionDescription();
 
 }  // namespace quelvar::sdk
