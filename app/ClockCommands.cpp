@@ -64,7 +64,7 @@ void AddAddress(CLI::App* command, ClockAddress& address) {
           ->excludes(port);
   command->parse_complete_callback([ip, port, rep] {
     if (rep->count() == 0 && (ip->count() == 0 || port->count() == 0)) {
-      throw CLI::RequiredError("--ip e --port, ou --rep,");
+      throw CLI::ValidationError("informe o relógio com --ip e --port, ou com --rep");
     }
   });
 }

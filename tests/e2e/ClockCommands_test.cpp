@@ -296,6 +296,11 @@ TEST_F(ClockCommandsTest, BadCommandLinesAreClearErrors) {
     EXPECT_LT(run.status, 128) << args.back();  // an error, not a crash
     EXPECT_FALSE(run.err.empty()) << args.back();
   }
+  const Saida semPorta = Quelvar({"clock", "info", "--ip", "192.168.0.101"});
+  EXPECT_GE(semPorta.status, 100);
+  EXPECT_NE(semPorta.err.find("informe o relógio com --ip e --port, ou com --rep"),
+            std::string::npos)
+      << semPorta.err;
   // Without a usable settings file nothing is tried.
   const std::filesystem::path vazio = File("vazio");
   std::filesystem::create_directory(vazio);
