@@ -10,8 +10,9 @@ package=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev unixodbc-dev
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
-  # CPack's dpkg-shlibdeps, and the manual page from the program's --help
-  dpkg-dev help2man
+  # CPack's dependency list (dpkg-shlibdeps, and file to find the binaries),
+  # and the manual page from the program's --help
+  dpkg-dev file help2man
 )
 tests=(
   # clang and its runtimes: the sanitizer and fuzzing builds of `make test`
