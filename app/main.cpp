@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
       "Keeps the time-and-attendance application and its REP clocks in step: every few "
       "minutes, collects new punch records from each active clock and delivers the queued "
       "employee changes. Without a command it runs until SIGINT or SIGTERM."};
-  // The first line stays "quelvar <version>" for scripts and help2man.
+  // The first line stays "quelvar <version>", which scripts and installers read.
   app.set_version_flag("--version",
                        std::string("quelvar " QUELVAR_VERSION "\n") + sdk::EditionDescription());
   app.fallthrough();
