@@ -5,6 +5,8 @@ DEMO_DIR := $(BUILD_DIR)/demo
 # The extra builds of the tests, each in its own folder, both by clang.
 FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
+# The Debian package's own build: the program alone, without the suites.
+PACKAGE_DIR ?= build-package
 CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps configure build test demo clean windows sanitized-build sanitize fuzz tsan package
@@ -52,10 +54,16 @@ tsan: deps
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
-# The Debian package of the Linux service (binary, systemd unit, example
-# settings), in $(BUILD_DIR).
-package: build
-	@cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package of the Linux service (binary, systemd unit, manual page,
+# example settings with the demo fleet), in $(PACKAGE_DIR). It installs only
+# what building it needs (scripts/install-deps.sh package), not the test
+# tools; `make test` checks the package of $(BUILD_DIR) with lintian.
+package:
+	@./scripts/install-deps.sh package
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DQUELVAR_BUILD_TESTS=OFF \
+	  $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) > /dev/null
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	@cd $(PACKAGE_DIR) && cpack -G DEB
 
 # The Windows edition: cross-built with mingw-w64, tested under Wine; the
 # 64-bit build is only built, so that it keeps compiling.
@@ -72,4 +80,4 @@ demo: build
 	@$(BUILD_DIR)/app/quelvar --once --dir $(DEMO_DIR) || [ $$? -eq 2 ]
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(TSAN_DIR) $(PACKAGE_DIR)

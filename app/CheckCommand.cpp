@@ -178,7 +178,7 @@ int CheckClocks(const std::filesystem::path& folder, const std::vector<ClockRow>
   for (const auto& clock : clocks) {
     const std::u16string label = u"Relógio " + clock.idrep + u" - " + clock.descricao;
     try {
-      ClockSession session(folder, {clock.ip, clock.porta});
+      ClockSession session(folder, {clock.ip, clock.porta, {}});
       if (!session.Executa(&clock::TfQuelVar::SolicitaInformacaoRep)) {
         falha(label,
               u"sem identificação em " + U16(session.Where()) + u": " + session.Janela().Resultado);

@@ -17,15 +17,17 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 when the clock operation succeeded; 1 when it failed (the clock's answer "
-    "is printed on stderr); 2 when it could not run (unusable SDK in SISTEMA.INI, unreadable "
-    "or malformed file, output not written); 3 when the clock took templates to import or "
+    "is printed on stderr); 2 when it could not run (unusable SDK in SISTEMA.INI, --rep not "
+    "found or its database unreadable, unreadable or malformed file, output not written); 3 when "
+    "the clock took templates to import or "
     "delete but its template list afterwards disagrees; 100 or more for a wrong command line.";
 
 const CLI::Validator kCpf(
     [](std::string& valor) -> std::string {
       const bool ok =
           valor.size() == 11 && valor.find_first_not_of("0123456789") == std::string::npos;
-      return ok ? std::string() : "a CPF (or PIS) is 11 digits, without punctuation: " + valor;
+      return ok ? std::string()
+                : "um CPF (ou PIS) tem 11 algarismos, sem pontos nem traço: " + valor;
     },
     "");
 
@@ -35,24 +37,36 @@ const CLI::Validator kInteiro(
         clock::ConverteInteiro(Utf8ToUtf16(valor));
         return {};
       } catch (const std::invalid_argument&) {
-        return "not an integer: " + valor;
+        return "não é um número inteiro: " + valor;
       }
     },
     "");
 
 void AddAddress(CLI::App* command, ClockAddress& address) {
-  command->add_option("--ip", address.ip, "Network address of the clock")
-      ->required()
-      ->type_name("IP")
-      ->check([](const std::string& ip) {
-        return ip.empty() || ip.find_first_of(" \t\r\n") != std::string::npos
-                   ? std::string("an address without blanks is needed")
-                   : std::string();
-      });
-  command->add_option("--port", address.port, "Communication port of the clock")
-      ->required()
-      ->type_name("N")
-      ->check(CLI::Range(1, 65535));
+  CLI::Option* ip =
+      command->add_option("--ip", address.ip, "Network address of the clock")
+          ->type_name("IP")
+          ->check([](const std::string& valor) {
+            return valor.empty() || valor.find_first_of(" \t\r\n") != std::string::npos
+                       ? std::string("um endereço sem espaços é necessário")
+                       : std::string();
+          });
+  CLI::Option* port = command->add_option("--port", address.port, "Communication port of the clock")
+                          ->type_name("N")
+                          ->check(CLI::Range(1, 65535));
+  CLI::Option* rep =
+      command
+          ->add_option("--rep", address.idrep,
+                       "The clock registered under this idrep in the clock list (tbrep) of the "
+                       "settings' database, instead of --ip and --port")
+          ->type_name("IDREP")
+          ->excludes(ip)
+          ->excludes(port);
+  command->parse_complete_callback([ip, port, rep] {
+    if (rep->count() == 0 && (ip->count() == 0 || port->count() == 0)) {
+      throw CLI::ValidationError("informe o relógio com --ip e --port, ou com --rep");
+    }
+  });
 }
 
 void AddJson(CLI::App* command, bool& json) {
@@ -72,9 +86,10 @@ CLI::App* Setup(CLI::App& app, CommandContext& context, std::function<int()>& ru
   CLI::App* clock = app.add_subcommand(
       "clock",
       "Talk to one clock: read its identification, configuration, employer and employees, "
-      "write its employer, move fingerprint templates. Uses the SDK and the operator CPF "
-      "(cpfpadrao) of SISTEMA.INI in the executable's folder, or in the folder given with "
-      "--dir (before or after the command).");
+      "write its employer, move fingerprint templates. The clock is named by --ip and --port, "
+      "or by --rep with its idrep in the clock list. Uses the SDK and the operator CPF "
+      "(cpfpadrao) of SISTEMA.INI in the settings folder (--dir, before or after the "
+      "command; see --help of quelvar for the folder taken without it).");
   clock->require_subcommand(1);
   clock->footer(kExitStatuses);
 

@@ -50,7 +50,7 @@ int RunSetEmployer(ClockSession& session, const ClockOptions& options) {
                             Utf8ToUtf16(options.cei))) {
     return session.Failed("clock set-employer");
   }
-  std::cout << "employer written to " << session.Where() << '\n';
+  std::cout << "empregador gravado em " << session.Where() << '\n';
   return kExitOk;
 }
 

@@ -13,10 +13,13 @@
 
 namespace quelvar::app {
 
-// Where a clock command goes: the clock's network address and port.
+// Where a clock command goes: the clock's network address and port, or the
+// clock registered as `idrep` in the clock list (tbrep), whose address and
+// port the session reads from the database.
 struct ClockAddress {
   std::string ip;
   std::int32_t port = 0;
+  std::string idrep;
 };
 
 // What the clock window reports to when no main window runs: log lines go to
@@ -31,14 +34,16 @@ class StderrClockHost : public clock::ClockHost {
 };
 
 // A clock window for one command, set up as the main window sets one up: the
-// SDK and the operator CPF of SISTEMA.INI in the settings folder, real time.
+// SDK and the operator CPF of SISTEMA.INI in the settings folder, real time;
+// the key sent is the one the pass sends.
 class ClockSession {
  public:
   using Operacao = bool (clock::TfQuelVar::*)(std::u16string, std::int32_t, std::u16string,
                                               std::u16string, std::int32_t);
 
-  // Throws std::runtime_error naming the problem when the settings' SDK
-  // cannot be used, so the command stops before any clock operation.
+  // Throws std::runtime_error naming the problem (in Portuguese, as the log)
+  // when the settings' SDK cannot be used, or the clock named by idrep cannot
+  // be found, so the command stops before any clock operation.
   ClockSession(const std::filesystem::path& settings_folder, ClockAddress address);
 
   clock::TfQuelVar& Janela() { return janela_; }
@@ -48,7 +53,7 @@ class ClockSession {
                     std::u16string documento, std::u16string cei);
   // "address:port", for messages.
   std::string Where() const;
-  // Writes "quelvar: <what> failed on address:port: <Resultado>" to stderr
+  // Writes "quelvar: <what> falhou em address:port: <Resultado>" to stderr
   // and returns the exit status of a failed clock operation.
   int Failed(const std::string& what) const;
 

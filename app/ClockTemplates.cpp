@@ -44,8 +44,8 @@ bool PreparaCpfs(ClockSession& session, const std::vector<std::string>& cpfs) {
 int Confere(ClockSession& session, const std::set<std::string>& presentes,
             const std::set<std::string>& ausentes, const char* what) {
   if (!session.Executa(&TfQuelVar::SolicitaListaUusariosBio)) {
-    std::cerr << "quelvar: " << what << " on " << session.Where()
-              << ", but its template list could not be read to check it: "
+    std::cerr << "quelvar: " << what << " em " << session.Where()
+              << ", mas a lista de digitais do relógio não pôde ser lida para conferir: "
               << Utf16ToUtf8(session.Janela().Resultado) << '\n';
     return kExitCheckFailed;
   }
@@ -54,12 +54,12 @@ int Confere(ClockSession& session, const std::set<std::string>& presentes,
   int status = kExitOk;
   for (const auto& cpf : presentes) {
     if (listados.contains(cpf)) continue;
-    std::cerr << "quelvar: " << cpf << ": not listed by the clock after the import\n";
+    std::cerr << "quelvar: " << cpf << ": ausente da lista do relógio após a importação\n";
     status = kExitCheckFailed;
   }
   for (const auto& cpf : ausentes) {
     if (!listados.contains(cpf)) continue;
-    std::cerr << "quelvar: " << cpf << ": still listed by the clock after the deletion\n";
+    std::cerr << "quelvar: " << cpf << ": ainda na lista do relógio após a exclusão\n";
     status = kExitCheckFailed;
   }
   return status;
@@ -96,7 +96,8 @@ int RunTemplatesExport(ClockSession& session, const ClockOptions& options) {
   }
   for (const auto& cpf : pedidos) {
     if (!exportados.contains(cpf)) {
-      std::cerr << "quelvar: " << cpf << ": the clock holds no templates for it; left out\n";
+      std::cerr << "quelvar: " << cpf
+                << ": o relógio não tem digitais deste CPF; deixado de fora\n";
     }
   }
   try {
@@ -106,8 +107,8 @@ int RunTemplatesExport(ClockSession& session, const ClockOptions& options) {
     return kExitCannotRun;
   }
   (options.file == "-" ? std::cerr : std::cout)
-      << "exported " << registros.size() << " template records from " << session.Where()
-      << (options.file == "-" ? std::string() : " to " + options.file) << '\n';
+      << registros.size() << " registro(s) de digitais exportado(s) de " << session.Where()
+      << (options.file == "-" ? std::string() : " para " + options.file) << '\n';
   return kExitOk;
 }
 
@@ -120,7 +121,7 @@ int RunTemplatesImport(ClockSession& session, const ClockOptions& options) {
     return kExitCannotRun;
   }
   if (registros.empty()) {
-    std::cerr << "quelvar: " << options.file << " holds no template records; nothing sent\n";
+    std::cerr << "quelvar: " << options.file << " não tem registros de digitais; nada enviado\n";
     return kExitCannotRun;
   }
   TfQuelVar& janela = session.Janela();
@@ -133,9 +134,9 @@ int RunTemplatesImport(ClockSession& session, const ClockOptions& options) {
   if (!session.Executa(&TfQuelVar::EnviaBiometrias)) {
     return session.Failed("clock templates import");
   }
-  const int status = Confere(session, cpfs, {}, "templates were sent");
+  const int status = Confere(session, cpfs, {}, "digitais enviadas");
   if (status == kExitOk) {
-    std::cout << "imported " << registros.size() << " template records into " << session.Where()
+    std::cout << registros.size() << " registro(s) de digitais importado(s) em " << session.Where()
               << '\n';
   }
   return status;
@@ -148,16 +149,16 @@ int RunTemplatesDelete(ClockSession& session, const ClockOptions& options) {
   }
   const std::vector<std::string> lista = CpfsListados(janela);
   if (lista.empty()) {
-    std::cout << "the clock at " << session.Where() << " holds no templates; nothing deleted\n";
+    std::cout << "o relógio em " << session.Where() << " não tem digitais; nada excluído\n";
     return kExitOk;
   }
   if (!session.Executa(&TfQuelVar::ExcluiBiometrias)) {
     return session.Failed("clock templates delete");
   }
   const std::set<std::string> cpfs(lista.begin(), lista.end());
-  const int status = Confere(session, {}, cpfs, "templates were deleted");
+  const int status = Confere(session, {}, cpfs, "digitais excluídas");
   if (status == kExitOk) {
-    std::cout << "deleted the templates of " << cpfs.size() << " CPFs on " << session.Where()
+    std::cout << "digitais de " << cpfs.size() << " CPF(s) excluídas em " << session.Where()
               << '\n';
   }
   return status;

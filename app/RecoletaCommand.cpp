@@ -83,25 +83,6 @@ class LinhasNoTerminal : public collect::TurnoAoVivo {
   bool arquivo_;
 };
 
-std::u16string SemBrancosNoFim(std::u16string texto) {
-  while (!texto.empty() && texto.back() == u' ') texto.pop_back();
-  return texto;
-}
-
-// The active clock registered under the id (blanks at the end aside, which a
-// registered id may carry), as a pass would list it.
-std::optional<collect::ClockRow> ProcuraRelogio(db::Connection& conexao,
-                                                std::u16string_view idrep) {
-  db::Query lista(conexao);
-  host::EscreveListaRelogios(lista);
-  lista.Open();
-  for (; !lista.Eof(); lista.Next()) {
-    collect::ClockRow row = host::LeRelogio(lista);
-    if (SemBrancosNoFim(row.idrep) == SemBrancosNoFim(std::u16string(idrep))) return row;
-  }
-  return std::nullopt;
-}
-
 void ImprimeTexto(const collect::ResultadoRecoleta& r, const collect::ResultadoTurno& turno) {
   for (const collect::NsrRecoletado& n : r.nsrs) {
     std::cout << Utf16ToUtf8(collect::Nsr9(n.nsr)) << ' '
@@ -171,7 +152,7 @@ int Executa(const CommandContext& context, const Opcoes& o) {
   std::optional<collect::ClockRow> row;
   try {
     conexao.Connect();
-    row = ProcuraRelogio(conexao, Utf8ToUtf16(o.idrep));
+    row = host::ProcuraRelogio(conexao, Utf8ToUtf16(o.idrep));
   } catch (const std::exception& e) {
     std::cerr << "quelvar: falha ao conectar no banco de dados: " << e.what() << '\n';
     return kNaoExecutada;

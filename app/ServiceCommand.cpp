@@ -76,8 +76,8 @@ int Executa(const CommandContext& context) {
   const int resultado =
       ui::win32::RunService(kNomeServico, [&pasta] { return ExecutaServico(pasta); });
   if (resultado < 0) {
-    std::cerr << "service run: only the service manager starts this; use `quelvar service "
-                 "install`, then start the service\n";
+    std::cerr << "service run: só o gerenciador de serviços inicia este comando; use "
+                 "`quelvar service install` e depois inicie o serviço\n";
     return 1;
   }
   return resultado;

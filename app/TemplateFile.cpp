@@ -25,11 +25,11 @@ std::vector<std::u16string> Le(std::istream& in, const std::string& name) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::u16string record = Utf8ToUtf16(line);
     if (const std::string problem = clock::ProblemaRegistroDigital(record); !problem.empty()) {
-      throw std::runtime_error(name + ", line " + std::to_string(number) + ": " + problem);
+      throw std::runtime_error(name + ", linha " + std::to_string(number) + ": " + problem);
     }
     records.push_back(std::move(record));
   }
-  if (in.bad()) throw std::runtime_error(name + ": cannot be read");
+  if (in.bad()) throw std::runtime_error(name + ": não pôde ser lido");
   return records;
 }
 
@@ -39,7 +39,7 @@ void WriteTemplateFile(const std::string& name, const std::vector<std::u16string
   if (name == "-") {
     Escreve(std::cout, records);
     std::cout.flush();
-    if (!std::cout) throw std::runtime_error("the standard output cannot be written");
+    if (!std::cout) throw std::runtime_error("a saída padrão não pôde ser escrita");
     return;
   }
   const std::filesystem::path destino(name);
@@ -47,13 +47,13 @@ void WriteTemplateFile(const std::string& name, const std::vector<std::u16string
   provisorio += ".partial";
   {
     std::ofstream out(provisorio, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(name + ": cannot be written");
+    if (!out) throw std::runtime_error(name + ": não pôde ser escrito");
     Escreve(out, records);
     out.close();
     if (!out) {
       std::error_code ignorado;
       std::filesystem::remove(provisorio, ignorado);
-      throw std::runtime_error(name + ": cannot be written");
+      throw std::runtime_error(name + ": não pôde ser escrito");
     }
   }
   std::error_code erro;
@@ -61,14 +61,14 @@ void WriteTemplateFile(const std::string& name, const std::vector<std::u16string
   if (erro) {
     std::error_code ignorado;
     std::filesystem::remove(provisorio, ignorado);
-    throw std::runtime_error(name + ": cannot be written: " + erro.message());
+    throw std::runtime_error(name + ": não pôde ser escrito: " + erro.message());
   }
 }
 
 std::vector<std::u16string> ReadTemplateFile(const std::string& name) {
-  if (name == "-") return Le(std::cin, "standard input");
+  if (name == "-") return Le(std::cin, "entrada padrão");
   std::ifstream in(std::filesystem::path(name), std::ios::binary);
-  if (!in) throw std::runtime_error(name + ": cannot be read");
+  if (!in) throw std::runtime_error(name + ": não pôde ser lido");
   return Le(in, name);
 }
 

@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "ConsoleRun.h"
 #include "common/ExecutablePath.h"
 #include "external/database/odbc/OdbcLocale.h"
+#include "external/sdk/SdkSelection.h"
+#include "host/SettingsFolder.h"
 #ifdef _WIN32
 #include "Win32Run.h"
 #endif
@@ -22,12 +25,19 @@ int main(int argc, char** argv) {
       "Keeps the time-and-attendance application and its REP clocks in step: every few "
       "minutes, collects new punch records from each active clock and delivers the queued "
       "employee changes. Without a command it runs until SIGINT or SIGTERM."};
-  app.set_version_flag("--version", "quelvar " QUELVAR_VERSION);
+  // The first line stays "quelvar <version>", which scripts and installers read.
+  app.set_version_flag("--version",
+                       std::string("quelvar " QUELVAR_VERSION "\n") + sdk::EditionDescription());
   app.fallthrough();
 
   std::string dir;
-  app.add_option("--dir", dir,
-                 "Folder of SISTEMA.INI and the log files (default: the executable's folder)");
+  const std::string dir_help =
+      "Folder of SISTEMA.INI and the log files; without it, $QUELVAR_DIR, else "
+#ifndef _WIN32
+      "/var/lib/quelvar for the installed program (/usr/bin/quelvar), else "
+#endif
+      "the executable's folder";
+  app.add_option("--dir", dir, dir_help)->type_name("DIR");
   app::ConsoleRunOptions options;
   app.add_flag("--once", options.once,
                "Run one pass at once and exit: 0 when it ended with \"Tudo sincronizado\" "
@@ -51,10 +61,19 @@ int main(int argc, char** argv) {
     registered[i].command = app::Commands()[i].setup(app, context, registered[i].run);
   }
 
+  // Every command's help lists --dir, wherever on the line it is given.
+  const std::function<void(CLI::App&)> add_dir = [&](CLI::App& parent) {
+    for (CLI::App* command : parent.get_subcommands({})) {
+      command->add_option("--dir", dir, dir_help)->type_name("DIR");
+      add_dir(*command);
+    }
+  };
+  add_dir(app);
+
   CLI11_PARSE(app, argc, argv);
 
   context.settings_folder =
-      dir.empty() ? ExecutableFolder() : std::filesystem::absolute(std::filesystem::path(dir));
+      host::ResolveSettingsFolder(dir, std::getenv(host::kVariavelPasta), ExecutablePath());
   for (auto& command : registered) {
     if (command.command && command.command->parsed() && command.run) return command.run();
   }

@@ -20,6 +20,7 @@ function(quelvar_layer target folder)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   quelvar_set_warnings(${target})
+  quelvar_harden(${target})
 endfunction()
 
 # One test executable per folder of tests/, registered with CTest.

@@ -24,4 +24,25 @@ collect::ClockRow LeRelogio(const db::Query& lista) {
   return row;
 }
 
+namespace {
+
+std::u16string_view SemBrancosNoFim(std::u16string_view texto) {
+  while (!texto.empty() && texto.back() == u' ') texto.remove_suffix(1);
+  return texto;
+}
+
+}  // namespace
+
+std::optional<collect::ClockRow> ProcuraRelogio(db::Connection& conexao,
+                                                std::u16string_view idrep) {
+  db::Query lista(conexao);
+  EscreveListaRelogios(lista);
+  lista.Open();
+  for (; !lista.Eof(); lista.Next()) {
+    collect::ClockRow row = LeRelogio(lista);
+    if (SemBrancosNoFim(row.idrep) == SemBrancosNoFim(idrep)) return row;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quelvar::host

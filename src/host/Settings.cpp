@@ -4,6 +4,7 @@
 
 #include "common/AsciiCase.h"
 #include "host/Base64.h"
+#include "host/SettingsFolder.h"
 
 namespace quelvar::host {
 
@@ -47,6 +48,7 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesys
   }
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
+  config.conexao.Origem = DescribeSettingsFile(ini);
   return config;
 }
 
@@ -100,7 +102,8 @@ SdkConfig ReadSdkConfig(const ProfileFile& ini) {
 
 sdk::SdkSelection SelectSdkFromSettings(const std::filesystem::path& folder) {
   const SdkConfig config = ReadSdkConfig(SettingsFile(folder));
-  return sdk::SelectSdk(config.sdk, config.frota, config.sdkProgID);
+  return sdk::SelectSdk(config.sdk, config.frota, config.sdkProgID,
+                        DescribeSettingsFile(SettingsFile(folder)));
 }
 
 }  // namespace quelvar::host

@@ -171,7 +171,33 @@ TEST_F(ClockCommandsTest, FailuresPrintTheClocksAnswerOnStderrAndExitNonZero) {
     const Saida run = Quelvar(caso.args);
     EXPECT_EQ(run.status, 1) << caso.args[1];
     EXPECT_EQ(run.out, "") << caso.args[1];
+    EXPECT_NE(run.err.find(" falhou em "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(": " + caso.texto + "\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(ClockCommandsTest, ByRepTheAddressComesFromTheClockList) {
+  Saida porEndereco = Quelvar(Join({"clock", "info"}, At("192.168.0.102")));
+  Saida porRep = Quelvar({"clock", "info", "--rep", "00014003750012346"});
+  ASSERT_EQ(porRep.status, 0) << porRep.err;
+  EXPECT_EQ(porRep.out, porEndereco.out);
+  EXPECT_NE(porRep.out.find("NumSerieRep: 00014003750012346"), std::string::npos) << porRep.out;
+
+  // A clock that fails is named by the address read for it.
+  Saida mudo = Quelvar({"clock", "employer", "--rep", "00014003750012347"});
+  EXPECT_EQ(mudo.status, 1);
+  EXPECT_NE(mudo.err.find("clock employer falhou em 192.168.0.103:3000: Timeout"),
+            std::string::npos)
+      << mudo.err;
+
+  // Only the clocks a pass visits: unknown, inactive, another model.
+  for (const char* idrep : {"99999999999999999", "00014003750012349", "00099001230000105"}) {
+    Saida fora = Quelvar({"clock", "info", "--rep", idrep});
+    EXPECT_EQ(fora.status, 2) << idrep;
+    EXPECT_EQ(fora.out, "") << idrep;
+    EXPECT_NE(fora.err.find(std::string("nenhum relógio ativo com o identificador ") + idrep),
+              std::string::npos)
+        << fora.err;
   }
 }
 
@@ -180,7 +206,7 @@ TEST_F(ClockCommandsTest, SetEmployerTakesValidData) {
                             "LOJA 2", "--type", "1", "--document", "11222333000181"},
                            At("192.168.0.101")));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "employer written to 192.168.0.101:3000\n");
+  EXPECT_EQ(run.out, "empregador gravado em 192.168.0.101:3000\n");
 }
 
 TEST_F(ClockCommandsTest, TemplatesMoveFromOneClockToAnother) {
@@ -201,7 +227,7 @@ TEST_F(ClockCommandsTest, TemplatesMoveFromOneClockToAnother) {
   Saida importa =
       Quelvar(Join({"clock", "templates", "import", "-i", arquivo}, At("192.168.0.102")));
   EXPECT_EQ(importa.status, 0) << importa.err;
-  EXPECT_EQ(importa.out, "imported 2 template records into 192.168.0.102:3000\n");
+  EXPECT_EQ(importa.out, "2 registro(s) de digitais importado(s) em 192.168.0.102:3000\n");
 
   // Through a pipe, for one CPF; a CPF without templates is left out aloud.
   Saida um = Quelvar(Join(
@@ -209,7 +235,8 @@ TEST_F(ClockCommandsTest, TemplatesMoveFromOneClockToAnother) {
       At("192.168.0.101")));
   ASSERT_EQ(um.status, 0) << um.err;
   ASSERT_EQ(Lines(um.out).size(), 1u);
-  EXPECT_NE(um.err.find("52998224725: the clock holds no templates"), std::string::npos) << um.err;
+  EXPECT_NE(um.err.find("52998224725: o relógio não tem digitais deste CPF"), std::string::npos)
+      << um.err;
   Saida doPipe =
       Quelvar(Join({"clock", "templates", "import", "-i", "-"}, At("192.168.0.102")), um.out);
   EXPECT_EQ(doPipe.status, 0) << doPipe.err;
@@ -223,19 +250,19 @@ TEST_F(ClockCommandsTest, TemplatesMoveFromOneClockToAnother) {
   Saida curto = Quelvar(Join({"clock", "templates", "import", "-i", File("curto.txt").string()},
                              At("192.168.0.101")));
   EXPECT_EQ(curto.status, 3) << curto.err;
-  EXPECT_NE(curto.err.find("123: not listed by the clock after the import"), std::string::npos)
+  EXPECT_NE(curto.err.find("123: ausente da lista do relógio após a importação"), std::string::npos)
       << curto.err;
 
   Saida exclui = Quelvar(Join({"clock", "templates", "delete", "--all"}, At("192.168.0.101")));
   EXPECT_EQ(exclui.status, 0) << exclui.err;
-  EXPECT_EQ(exclui.out, "deleted the templates of 2 CPFs on 192.168.0.101:3000\n");
+  EXPECT_EQ(exclui.out, "digitais de 2 CPF(s) excluídas em 192.168.0.101:3000\n");
 }
 
 TEST_F(ClockCommandsTest, MalformedTemplateFileIsAClearError) {
   const std::pair<std::string, std::string> casos[] = {
-      {"<digital><pis>12345678909</pis><dig1>A</dig1><dig2></dig2></DIGITAL>\n", "line 1"},
-      {"\n<digital><pis>12345678909</pis><dig1></dig1><dig2></dig2></digital>\n", "line 2"},
-      {"\r\n\r\n", "holds no template records"},
+      {"<digital><pis>12345678909</pis><dig1>A</dig1><dig2></dig2></DIGITAL>\n", "linha 1"},
+      {"\n<digital><pis>12345678909</pis><dig1></dig1><dig2></dig2></digital>\n", "linha 2"},
+      {"\r\n\r\n", "não tem registros de digitais"},
   };
   for (const auto& [conteudo, texto] : casos) {
     WriteFile(File("ruim.txt"), conteudo);
@@ -250,6 +277,9 @@ TEST_F(ClockCommandsTest, BadCommandLinesAreClearErrors) {
   const std::vector<std::string> casos[] = {
       {"clock"},
       {"clock", "info", "--port", "3000"},
+      {"clock", "info", "--ip", "192.168.0.101"},
+      {"clock", "info", "--rep", "00014003750012345", "--ip", "192.168.0.101"},
+      {"clock", "employer", "--rep", "00014003750012345", "--port", "3000"},
       {"clock", "info", "--ip", "192.168.0.101", "--port", "porta"},
       {"clock", "config", "--ip", "192.168.0.101", "--port", "0"},
       {"clock", "set-employer", "--ip", "192.168.0.101", "--port", "3000", "--name", "A", "--place",
@@ -266,6 +296,11 @@ TEST_F(ClockCommandsTest, BadCommandLinesAreClearErrors) {
     EXPECT_LT(run.status, 128) << args.back();  // an error, not a crash
     EXPECT_FALSE(run.err.empty()) << args.back();
   }
+  const Saida semPorta = Quelvar({"clock", "info", "--ip", "192.168.0.101"});
+  EXPECT_GE(semPorta.status, 100);
+  EXPECT_NE(semPorta.err.find("informe o relógio com --ip e --port, ou com --rep"),
+            std::string::npos)
+      << semPorta.err;
   // Without a usable settings file nothing is tried.
   const std::filesystem::path vazio = File("vazio");
   std::filesystem::create_directory(vazio);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Utf.h"
 #include "external/database/Lock.h"
 #include "external/database/Value.h"
 
@@ -20,7 +21,15 @@ struct ConnectionSettings {
   // ODBC driver for the "ado" protocol's SQL Server providers; empty: the
   // backend picks an installed one.
   std::u16string DriverODBC;
+  // Where these settings were read (the settings file), for the error of a
+  // connection that lacks its Database; empty names nothing.
+  std::u16string Origem;
 };
+
+// " em <Origem>" (UTF-8) for a message about a missing setting, or nothing.
+inline std::string EmOrigem(const ConnectionSettings& settings) {
+  return settings.Origem.empty() ? std::string() : " em " + Utf16ToUtf8(settings.Origem);
+}
 
 // One open connection of a backend. Statements arrive in the system's SQL
 // Server dialect with positional `?` markers (the query object has already

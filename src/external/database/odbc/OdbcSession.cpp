@@ -241,7 +241,8 @@ class OdbcSession final : public Session {
     // Without a Database an "ado" string would still name a driver, which
     // would then fail with its own, less helpful words.
     if (settings.Database.find_first_not_of(u" \t") == std::u16string::npos) {
-      throw DatabaseError("Nenhum banco de dados configurado (chave Database vazia)");
+      throw DatabaseError("Nenhum banco de dados configurado (chave Database vazia" +
+                          EmOrigem(settings) + ")");
     }
     const std::u16string text = OdbcConnectionStringOf(settings, odbc::DriverFor(settings));
 

@@ -285,7 +285,7 @@ std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings) {
   // missing file says instead.
   if (settings.Database.empty()) {
     throw DatabaseError(kSqliteLeadIn + std::string(sqlite3_errstr(SQLITE_CANTOPEN)) +
-                        " (nenhum arquivo de banco de dados informado)");
+                        " (nenhum arquivo de banco de dados informado" + EmOrigem(settings) + ")");
   }
   const std::string path = Utf16ToUtf8(settings.Database);
   sqlite3* raw = nullptr;
