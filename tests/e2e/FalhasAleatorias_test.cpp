@@ -41,11 +41,6 @@ constexpr int kPassagens = 50;
 constexpr int kPassagensLimpas = 3;
 constexpr std::uint32_t kSementePadrao = 20261213;
 
-// Over ODBC, a procedure that undoes the whole transaction leaves the rest of
-// the turn's records stored and handed over outside one, and the next pass
-// hands them over again. Until the ODBC path notices the lost transaction,
-// the soak leaves that fault out there; set to true once it does.
-constexpr bool kOdbcAguentaProcedimentoQueDesfaz = false;
 
 std::uint32_t Semente() {
   const char* texto = std::getenv("QUELVAR_SOAK_SEED");
@@ -77,7 +72,7 @@ class Sorteio {
   // Faults around what the clock wrote since the previous pass, NSRs past its
   // last record included: the clock answers for those too, and may not write
   // them for several passes.
-  Falhas Para(const Relogio& r, bool procedimento) {
+  Falhas Para(const Relogio& r) {
     Falhas f;
     f.mudo = Chance(0.1);
     const int de = std::max(1, r.anteriores - 3);
@@ -90,7 +85,7 @@ class Sorteio {
     }
     if (Chance(0.3)) f.corte[Entre(de, ate)] = Entre(0, 9);
     if (Chance(0.3)) f.insercao_recusada.insert(Entre(de, ate));
-    if (procedimento && Chance(0.3)) f.procedimento_desfaz.insert(Entre(de, ate));
+    if (Chance(0.3)) f.procedimento_desfaz.insert(Entre(de, ate));
     return f;
   }
 
@@ -245,7 +240,6 @@ TEST_P(FalhasAleatorias, EveryRecordEndsStoredAndHandedOverOnceAndTheLedgerEmpty
   ASSERT_EQ(relogios.size(), 5u);
   testing::ContaEntregas(bancos);
   GatilhosDeFalha gatilhos(bancos);
-  const bool procedimento = !odbc || kOdbcAguentaProcedimentoQueDesfaz;
 
   // A log line that each kind of fault and its mending leave: every one must
   // have happened for the soak to prove anything.
@@ -257,13 +251,13 @@ TEST_P(FalhasAleatorias, EveryRecordEndsStoredAndHandedOverOnceAndTheLedgerEmpty
       {u"NSR pendente coletado", 0},
       {u"ainda não existem no relógio: descartados", 0},
   };
-  if (procedimento) marcas[u"importacao desfeita"] = 0;
+  marcas[u"importacao desfeita"] = 0;
   for (int passagem = 1; passagem <= kPassagens + kPassagensLimpas; ++passagem) {
     SCOPED_TRACE("passagem " + std::to_string(passagem));
     const bool limpa = passagem > kPassagens;
     std::vector<Falhas> falhas;
     for (auto& r : relogios) {
-      falhas.push_back(limpa ? Falhas{} : sorteio.Para(r, procedimento));
+      falhas.push_back(limpa ? Falhas{} : sorteio.Para(r));
       gatilhos.Cria(r, falhas.back());
     }
     EscreveFrota(frota, relogios, falhas);

@@ -195,6 +195,32 @@ TEST(Frota, SigtermDuringAStuckClockEndsTheRunWithinTwoSecondsAsAStoppedPass) {
   EXPECT_FALSE(Contem(saida, u"Tudo sincronizado")) << saida;
 }
 
+// Another program holding the AFD database's write lock makes every write
+// wait; a stop must not wait with it, however many statements are left.
+TEST(Frota, SigtermWhileAnotherProgramHoldsTheAfdDatabaseEndsTheRunWithinTwoSeconds) {
+  testing::TempDir dir;
+  const auto frota = PreparaFrota(dir.Path(), {.registros = 20});
+  {
+    db::Connection outro;
+    outro.Settings.Protocol = u"sqlite";
+    outro.Settings.Database = U16((dir.Path() / "halvoret_afd.db").string());
+    outro.Connect();
+    outro.StartTransaction();  // takes the write lock and keeps it
+    const pid_t pid = Inicia(dir.Path());
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const auto pedido = std::chrono::steady_clock::now();
+    EXPECT_NE(WaitFor(pid, 20s), -1);
+    EXPECT_LE(std::chrono::steady_clock::now() - pedido, 2s);
+    outro.Rollback();
+  }
+  // Nothing was lost meanwhile: the next pass collects every record once.
+  Bancos bancos(dir.Path());
+  ContaEntregas(bancos);
+  Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
+  ConfereColeta(bancos, frota);
+}
+
 // What a demo pass leaves in both databases, times and generated keys apart.
 Linhas Estado(const std::filesystem::path& dir) {
   Bancos bancos(dir);

@@ -89,12 +89,14 @@ class FileLock final : public Lock {
 void OwnLike(int descriptor, bool created, const std::u16string& owner_like) {
   struct stat database {};
   if (stat(Utf16ToUtf8(owner_like).c_str(), &database) != 0) return;
-  if (created) (void)fchmod(descriptor, database.st_mode & 0666);
+  // Best effort: a lock file that keeps its first owner still locks, and the
+  // error of a later open names the file.
+  if (created && fchmod(descriptor, database.st_mode & 0666) != 0) return;
   if (geteuid() != 0) return;
   struct stat lock {};
   if (fstat(descriptor, &lock) != 0) return;
   if (lock.st_uid != database.st_uid || lock.st_gid != database.st_gid) {
-    (void)fchown(descriptor, database.st_uid, database.st_gid);
+    if (fchown(descriptor, database.st_uid, database.st_gid) != 0) return;
   }
 }
 
