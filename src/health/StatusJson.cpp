@@ -15,6 +15,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"idrep", text(s.idrep)},
         {"descricao", text(s.descricao)},
         {"estado", ClockStateName(r.estado)},
+        {"atrasado", r.atrasado},
         {"etapa", TurnStageName(r.etapa)},
         {"ultima_tentativa", text(s.ultima_tentativa)},
         {"ultimo_sucesso", text(s.ultimo_sucesso)},
