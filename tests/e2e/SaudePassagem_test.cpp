@@ -241,6 +241,7 @@ std::filesystem::path FrotaLenta(const std::filesystem::path& dir) {
   WriteText(frota, R"({"relogios": [{
     "endereco": "192.168.0.101", "porta": 3000, "numeroSerie": "00014003750012345",
     "versaoFirmware": "5.02",
+    "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909", "nomeExibicao": "ANA"}],
     "registros": {"quantidade": 400, "inicio": "2026-11-02T07:00"},
     "falhas": {"pollsTrabalhando": 1}}]})");
   return frota;
