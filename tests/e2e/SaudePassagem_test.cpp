@@ -286,6 +286,44 @@ TEST(SaudePassagem, StopDuringATurnIsNoFailure) {
   EXPECT_FALSE(std::filesystem::exists(alertas)) << ReadText(alertas);
 }
 
+// Between passes (the next one is ten minutes away), an alert command's
+// outcome reaches the log soon after the command ends, with that moment.
+TEST(SaudePassagem, AlertOutcomeIsLoggedWhenTheCommandEnds) {
+  TempDir dir;
+  MakeWorkspace(dir.Path());
+  AddSetting(dir.Path(), "falhasalerta=1");
+  AddSetting(dir.Path(), "comandoalerta=sleep 1");
+  const pid_t pid = Inicia(dir.Path(), {});
+  const auto saida = dir.Path() / "saida.txt";
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Contem(ReadText(saida), u"Alerta enviado (falhando, 00014003750012348)") &&
+         std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(10)), 0);
+  const std::string texto = ReadText(saida);
+  std::smatch fim, alerta;
+  ASSERT_TRUE(std::regex_search(texto, fim,
+                                std::regex(R"((\d\d):(\d\d):(\d\d),(\d{3}) - Tudo sincronizado)")))
+      << texto;
+  ASSERT_TRUE(std::regex_search(
+      texto, alerta,
+      std::regex(
+          R"((\d\d):(\d\d):(\d\d),(\d{3}) - Alerta enviado \(falhando, 00014003750012348\))")))
+      << texto;
+  const auto ms = [](const std::smatch& m) {
+    return ((std::stoi(m[1]) * 60 + std::stoi(m[2])) * 60 + std::stoi(m[3])) * 1000 +
+           std::stoi(m[4]);
+  };
+  // The second of two commands of a second each, run one after the other,
+  // ends well after the pass.
+  EXPECT_GE(ms(alerta) - ms(fim), 1000) << texto;
+  EXPECT_TRUE(std::regex_search(
+      texto, std::regex(R"(Execução encerrada: parada solicitada \(SIGTERM\) após \d+,\d s\n$)")))
+      << texto;
+}
+
 }  // namespace
 }  // namespace quelvar::testing
 
