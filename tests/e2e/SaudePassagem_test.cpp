@@ -291,6 +291,8 @@ TEST(SaudePassagem, StopDuringATurnIsNoFailure) {
 TEST(SaudePassagem, AlertOutcomeIsLoggedWhenTheCommandEnds) {
   TempDir dir;
   MakeWorkspace(dir.Path());
+  // 12347 and 12348, the last two, fail one after the other at once.
+  ServeOneClockAtATime(dir.Path());
   AddSetting(dir.Path(), "falhasalerta=1");
   AddSetting(dir.Path(), "comandoalerta=sleep 1");
   const pid_t pid = Inicia(dir.Path(), {});
@@ -316,8 +318,9 @@ TEST(SaudePassagem, AlertOutcomeIsLoggedWhenTheCommandEnds) {
     return ((std::stoi(m[1]) * 60 + std::stoi(m[2])) * 60 + std::stoi(m[3])) * 1000 +
            std::stoi(m[4]);
   };
-  // The second of two commands of a second each, run one after the other,
-  // ends well after the pass.
+  // The second of two commands of a second each, run one after the other
+  // from the end of the first failing turn, ends about two seconds after the
+  // pass.
   EXPECT_GE(ms(alerta) - ms(fim), 1000) << texto;
   EXPECT_TRUE(std::regex_search(
       texto, std::regex(R"(Execução encerrada: parada solicitada \(SIGTERM\) após \d+,\d s\n$)")))
