@@ -45,6 +45,7 @@ int RunConsole(const ConsoleRunOptions& options) {
   fmMain.UsaSituacao(pagina.Ativa() ? &pagina.Board() : nullptr, alertas.get());
   if (options.once) {
     fmMain.ExecutaPassagem();
+    if (ui::StopRequested()) fmMain.RegistraParada(StopSignalText());
     if (alertas) {
       // The pass's alerts are logged before the run ends; each command is
       // ended after its own limit, so this wait is bounded too.
@@ -65,7 +66,9 @@ int RunConsole(const ConsoleRunOptions& options) {
     }
   }
   loop.Add(fmMain.Timer1);
+  loop.Add(fmMain.TimerAlertas);
   loop.Run([] { return ui::StopRequested(); });
+  fmMain.RegistraParada(StopSignalText());
   fmMain.UsaSituacao(nullptr, nullptr);
   return 0;
 }

@@ -37,7 +37,9 @@ int ExecutaServico(const std::filesystem::path& pasta) {
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
   loop.Add(fmMain.Timer1);
+  loop.Add(fmMain.TimerAlertas);
   loop.Run([] { return ui::StopRequested(); });
+  fmMain.RegistraParada(u"serviço parado");
   return 0;
 }
 

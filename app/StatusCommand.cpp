@@ -45,7 +45,9 @@ void PrintTable(const health::StatusSnapshot& snapshot) {
               << Column(ToU16(s.falhas_seguidas), 6) << Column(ToU16(s.registros_hoje), 6)
               << Column(ToU16(s.maior_nsr), 9) << Column(ToU16(s.aguardando), 7) << s.perdidos
               << '\n';
-    if (s.falhas_seguidas > 0 && !s.ultima_falha.empty()) {
+    if (r.atrasado) {
+      std::cout << "    " << Shown(health::OverdueText(s)) << '\n';
+    } else if (s.falhas_seguidas > 0 && !s.ultima_falha.empty()) {
       std::cout << "    " << Shown(s.ultima_falha) << '\n';
     }
   }
@@ -59,7 +61,8 @@ int RunStatus(const CommandContext& context, bool json) {
   health::StatusSnapshot snapshot;
   try {
     connection.Connect();
-    snapshot = host::LeSituacaoRelogios(connection, config.BancoAFD, host::ReadFalhasAlerta(ini));
+    snapshot = host::LeSituacaoRelogios(connection, config.BancoAFD, host::ReadFalhasAlerta(ini),
+                                        host::ReadTempoSinc(ini));
   } catch (const std::exception& e) {
     std::cerr << "Falha ao ler a situação dos relógios: " << e.what() << '\n';
     return 1;

@@ -14,6 +14,17 @@ extern "C" void OnStopSignal(int signal_number) {
 
 }  // namespace
 
+std::u16string StopSignalText() {
+  switch (ui::StopReason()) {
+    case SIGINT:
+      return u"parada solicitada (SIGINT)";
+    case SIGTERM:
+      return u"parada solicitada (SIGTERM)";
+    default:
+      return u"parada solicitada";
+  }
+}
+
 void InstallStopSignals() {
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quelvar::app {
 
 // SIGINT and SIGTERM become a stop request (ui::RequestStop), seen by the run
@@ -7,5 +9,9 @@ namespace quelvar::app {
 // clock call that hangs. A reader of the output that goes away (SIGPIPE) does
 // not end the run: its lines still reach the log file.
 void InstallStopSignals();
+
+// Why the run is ending, for its last log line: "parada solicitada
+// (SIGTERM)", with the signal's name when one made the request.
+std::u16string StopSignalText();
 
 }  // namespace quelvar::app

@@ -34,8 +34,11 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   fmMain.FormCreate();
   fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
   loop.Add(fmMain.Timer1);
+  loop.Add(fmMain.TimerAlertas);
   fmMain.Show();
-  return application.Run();
+  const int resultado = application.Run();
+  fmMain.RegistraParada(u"janela fechada");
+  return resultado;
 }
 
 }  // namespace quelvar::app

@@ -25,10 +25,14 @@ struct ResultadoTurno {
   std::int32_t colaboradores_recusados = 0;
   // Why the turn failed, as logged; empty when it succeeded.
   std::u16string falha;
+  // The failure came after a stop request, which is what cut the turn short:
+  // the clock is neither failing nor well, and the next pass tries again.
+  bool interrompido = false;
   std::chrono::system_clock::time_point inicio;
   std::chrono::milliseconds duracao{0};
 
-  bool Falhou() const { return !falha.empty(); }
+  bool Falhou() const { return !falha.empty() && !interrompido; }
+  bool Interrompido() const { return !falha.empty() && interrompido; }
 };
 
 }  // namespace quelvar::collect

@@ -5,6 +5,7 @@
 #include "collect/LivroColeta.h"
 #include "common/Utf.h"
 #include "external/database/Query.h"
+#include "ui/StopRequest.h"
 
 namespace quelvar::collect {
 
@@ -31,7 +32,11 @@ void TurnoRelogio::Gravalog(std::u16string_view Entrada) {
 
 void TurnoRelogio::RegistraFalha(std::u16string_view texto) {
   Gravalog(texto);
-  if (resultado_.falha.empty()) resultado_.falha = texto;
+  if (!resultado_.falha.empty()) return;
+  resultado_.falha = texto;
+  // Every wait of a turn gives up once a stop is requested: a first failure
+  // after that is the stop's doing, not the clock's.
+  resultado_.interrompido = ui::StopRequested();
 }
 
 void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {

@@ -76,7 +76,8 @@ class TurnoRelogio : public clock::ClockHost {
   // Notes the NSR in the clock's collection ledger (LivroColeta).
   bool AdiaNsr(std::int32_t nsr, std::u16string_view linha) override;
 
-  // Logs a line that says why the turn failed; the first one is its outcome.
+  // Logs a line that says why the turn failed; the first one is its outcome,
+  // an interruption when a stop request was pending then.
   void RegistraFalha(std::u16string_view texto);
 
   // A new hidden clock window reporting to this turn.

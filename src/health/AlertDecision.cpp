@@ -12,8 +12,16 @@ const char* AlertKindName(AlertKind kind) {
       return "recuperado";
     case AlertKind::kPerdido:
       return "perdido";
+    case AlertKind::kPassagem:
+      return "passagem";
   }
   return "";
+}
+
+AlertEvent PassAlert(std::u16string falha) {
+  AlertEvent event{AlertKind::kPassagem, {}};
+  event.saude.ultima_falha = std::move(falha);
+  return event;
 }
 
 std::vector<AlertEvent> DecideAlerts(const std::optional<ClockHealth>& antes,

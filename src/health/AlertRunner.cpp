@@ -23,7 +23,8 @@ std::string OneLine(std::u16string_view text) {
 }
 
 std::u16string Subject(const AlertEvent& event) {
-  return std::u16string(U16(AlertKindName(event.kind))) + u", " + event.saude.idrep;
+  const std::u16string kind = U16(AlertKindName(event.kind));
+  return event.kind == AlertKind::kPassagem ? kind : kind + u", " + event.saude.idrep;
 }
 
 }  // namespace
@@ -38,6 +39,8 @@ std::u16string AlertMessage(const AlertEvent& event) {
       return Relogio(s) + u" voltou a comunicar";
     case AlertKind::kPerdido:
       return Relogio(s) + u": " + ToU16(event.novos_perdidos) + u" registro(s) perdido(s)";
+    case AlertKind::kPassagem:
+      return u"Passagem não executada: " + s.ultima_falha;
   }
   return Relogio(s);
 }
@@ -87,7 +90,7 @@ bool AlertRunner::WaitIdle(std::chrono::milliseconds limit) {
   return changed_.wait_for(lock, limit, [this] { return queue_.empty() && !running_one_; });
 }
 
-std::vector<std::u16string> AlertRunner::TakeReports() {
+std::vector<AlertReport> AlertRunner::TakeReports() {
   std::lock_guard lock(mutex_);
   return std::exchange(reports_, {});
 }
@@ -101,7 +104,10 @@ void AlertRunner::Work() {
     queue_.pop_front();
     running_one_ = true;
     lock.unlock();
-    std::u16string report = Run(event);
+    // Timed when the command ended, which is when it is logged as having
+    // happened, however late the log's thread takes it.
+    AlertReport report{{}, Run(event)};
+    report.quando = std::chrono::system_clock::now();
     lock.lock();
     reports_.push_back(std::move(report));
     running_one_ = false;

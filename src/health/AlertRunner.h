@@ -17,13 +17,22 @@ std::string AlertPayload(const AlertEvent& event, std::chrono::system_clock::tim
 // One line for a mail subject or a chat message.
 std::u16string AlertMessage(const AlertEvent& event);
 
+// What one alert command came to: an activity-log line and the moment the
+// command ended.
+struct AlertReport {
+  std::chrono::system_clock::time_point quando;
+  std::u16string texto;
+};
+
 // Runs the administrator's alert command (`comandoalerta`) once per event on
 // a thread of its own, one command at a time, each ended after `limit`, so
 // that an alert never holds up a pass.
 //
-// Thread contract: every public method may be called from any thread. What
-// the runs came to is kept as activity-log lines until TakeReports(), since
-// only the main window's thread writes the log.
+// Thread contract: every public method may be called from any thread. The
+// runner's own thread never writes the activity log, which belongs to the
+// main window's thread: what each run came to is kept, with the moment the
+// command ended, until that thread takes it (TakeReports) and logs it with
+// that moment.
 class AlertRunner {
  public:
   explicit AlertRunner(std::string command,
@@ -36,7 +45,9 @@ class AlertRunner {
   void Submit(const AlertEvent& event);
   // True when every alert submitted so far has finished within `limit`.
   bool WaitIdle(std::chrono::milliseconds limit);
-  std::vector<std::u16string> TakeReports();
+  // The outcomes of the commands ended since the last call, in the order
+  // they ended.
+  std::vector<AlertReport> TakeReports();
 
  private:
   void Work();
@@ -49,7 +60,7 @@ class AlertRunner {
   std::deque<AlertEvent> queue_;
   bool running_one_ = false;
   bool stopping_ = false;
-  std::vector<std::u16string> reports_;
+  std::vector<AlertReport> reports_;
   std::thread worker_;  // last: starts once everything above exists
 };
 

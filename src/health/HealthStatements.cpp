@@ -42,20 +42,18 @@ Linhas TextoInsereSaude(std::u16string_view banco_afd) {
 }
 
 Linhas TextoGravaSaude(std::u16string_view banco_afd) {
-  // The today count starts again on the first turn of another day; the
-  // highest NSR never goes down, since a turn reports only what it stored.
+  // Empty times are no time: a clock that never succeeded has none.
   return {
       u"update " + TabelaSaude(banco_afd) + u" set",
       u"  descricao = :descricao,",
-      u"  dhultimatentativa = :inicio,",
-      u"  dhultimosucesso = case when :falhou = 1 then dhultimosucesso else :fim end,",
-      u"  falhasseguidas = case when :falhou = 1 then falhasseguidas + 1 else 0 end,",
-      u"  ultimafalha = case when :falhou = 1 then :falha else ultimafalha end,",
+      u"  dhultimatentativa = nullif(:tentativa, ''),",
+      u"  dhultimosucesso = nullif(:sucesso, ''),",
+      u"  falhasseguidas = :falhas,",
+      u"  ultimafalha = nullif(:falha, ''),",
       u"  registrosultimapassagem = :registros,",
-      u"  registroshoje = case when diaregistros = :dia then registroshoje + :registros",
-      u"    else :registros end,",
-      u"  diaregistros = :dia,",
-      u"  maiornsr = case when :maiornsr > maiornsr then :maiornsr else maiornsr end,",
+      u"  registroshoje = :hoje,",
+      u"  diaregistros = nullif(:dia, ''),",
+      u"  maiornsr = :maiornsr,",
       u"  aguardando = :aguardando,",
       u"  perdidos = :perdidos,",
       u"  duracaoms = :duracaoms",

@@ -20,9 +20,10 @@ Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd);
 // Adds an empty row for :idrep when it has none; parameters idrep, descricao.
 Linhas TextoInsereSaude(std::u16string_view banco_afd);
 
-// Records one turn; parameters idrep, descricao, inicio, fim (ISO 8601 local
-// times), falhou (0 or 1), falha, registros, dia ("yyyy-mm-dd" of inicio),
-// maiornsr, aguardando, perdidos, duracaoms.
+// Writes every column of :idrep's row; parameters idrep, descricao,
+// tentativa, sucesso (ISO 8601 local times, empty for none), falhas, falha,
+// registros, hoje, dia ("yyyy-mm-dd"), maiornsr, aguardando, perdidos,
+// duracaoms.
 Linhas TextoGravaSaude(std::u16string_view banco_afd);
 
 // Every row, or the row of :idrep.

@@ -1,5 +1,6 @@
 #include "health/HealthStore.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -20,6 +21,13 @@ void Prepara(db::Query& query, const Linhas& linhas) {
 std::u16string HoraLida(std::u16string text) {
   if (text.size() > 19) text.resize(19);
   if (text.size() > 10 && text[10] == u'T') text[10] = u' ';
+  return text;
+}
+
+// A time as readers get it, in the form both servers take; empty stays
+// empty (the statement stores no time).
+std::u16string HoraGravada(std::u16string text) {
+  if (text.size() > 10 && text[10] == u' ') text[10] = u'T';
   return text;
 }
 
@@ -54,6 +62,10 @@ std::u16string HoraIso(std::chrono::system_clock::time_point moment) {
   return Formata("%Y-%m-%dT%H:%M:%S", moment);
 }
 
+std::u16string HoraLocal(std::chrono::system_clock::time_point moment) {
+  return Formata("%Y-%m-%d %H:%M:%S", moment);
+}
+
 HealthStore::HealthStore(db::Connection& connection, std::u16string banco_afd)
     : connection_(connection), banco_afd_(std::move(banco_afd)) {}
 
@@ -69,31 +81,60 @@ void HealthStore::GaranteTabela() {
   tabela_existe_ = true;
 }
 
-void HealthStore::Grava(const collect::ResultadoTurno& turno, const LedgerCounts& ledger) {
+void HealthStore::Grava(const ClockHealth& saude) {
   GaranteTabela();
   db::Query insere(connection_);
   Prepara(insere, TextoInsereSaude(banco_afd_));
-  insere.ParamText(u"idrep", turno.idrep);
-  insere.ParamText(u"descricao", turno.descricao);
+  insere.ParamText(u"idrep", saude.idrep);
+  insere.ParamText(u"descricao", saude.descricao);
   insere.ExecSQL();
 
-  const auto fim =
-      turno.inicio + std::chrono::duration_cast<std::chrono::system_clock::duration>(turno.duracao);
   db::Query grava(connection_);
   Prepara(grava, TextoGravaSaude(banco_afd_));
-  grava.ParamText(u"idrep", turno.idrep);
-  grava.ParamText(u"descricao", turno.descricao);
-  grava.ParamText(u"inicio", HoraIso(turno.inicio));
-  grava.ParamText(u"fim", HoraIso(fim));
-  grava.ParamInteger(u"falhou", turno.Falhou() ? 1 : 0);
-  grava.ParamText(u"falha", turno.falha.substr(0, 1000));
-  grava.ParamInteger(u"registros", turno.registros_gravados);
-  grava.ParamText(u"dia", Formata("%Y-%m-%d", turno.inicio));
-  grava.ParamInteger(u"maiornsr", turno.maior_nsr);
-  grava.ParamInteger(u"aguardando", ledger.aguardando);
-  grava.ParamInteger(u"perdidos", ledger.perdidos);
-  grava.ParamInteger(u"duracaoms", turno.duracao.count());
+  grava.ParamText(u"idrep", saude.idrep);
+  grava.ParamText(u"descricao", saude.descricao);
+  grava.ParamText(u"tentativa", HoraGravada(saude.ultima_tentativa));
+  grava.ParamText(u"sucesso", HoraGravada(saude.ultimo_sucesso));
+  grava.ParamInteger(u"falhas", saude.falhas_seguidas);
+  grava.ParamText(u"falha", saude.ultima_falha);
+  grava.ParamInteger(u"registros", saude.registros_ultima_passagem);
+  grava.ParamInteger(u"hoje", saude.registros_hoje);
+  grava.ParamText(u"dia", saude.dia_registros);
+  grava.ParamInteger(u"maiornsr", saude.maior_nsr);
+  grava.ParamInteger(u"aguardando", saude.aguardando);
+  grava.ParamInteger(u"perdidos", saude.perdidos);
+  grava.ParamInteger(u"duracaoms", saude.duracao_ms);
   grava.ExecSQL();
+}
+
+ClockHealth AplicaTurno(const std::optional<ClockHealth>& antes,
+                        const collect::ResultadoTurno& turno,
+                        const std::optional<LedgerCounts>& ledger) {
+  ClockHealth saude = antes.value_or(ClockHealth{});
+  saude.idrep = turno.idrep;
+  saude.descricao = turno.descricao;
+  saude.ultima_tentativa = HoraLocal(turno.inicio);
+  if (turno.Falhou()) {
+    ++saude.falhas_seguidas;
+    saude.ultima_falha = turno.falha.substr(0, 1000);
+  } else if (!turno.Interrompido()) {
+    saude.falhas_seguidas = 0;
+    saude.ultimo_sucesso =
+        HoraLocal(turno.inicio +
+                  std::chrono::duration_cast<std::chrono::system_clock::duration>(turno.duracao));
+  }
+  saude.registros_ultima_passagem = turno.registros_gravados;
+  const std::u16string dia = Formata("%Y-%m-%d", turno.inicio);
+  saude.registros_hoje =
+      (saude.dia_registros == dia ? saude.registros_hoje : 0) + turno.registros_gravados;
+  saude.dia_registros = dia;
+  saude.maior_nsr = std::max(saude.maior_nsr, turno.maior_nsr);
+  if (ledger) {
+    saude.aguardando = ledger->aguardando;
+    saude.perdidos = ledger->perdidos;
+  }
+  saude.duracao_ms = turno.duracao.count();
+  return saude;
 }
 
 std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {

@@ -21,9 +21,8 @@ class HealthStore {
   // open and outlives the store.
   HealthStore(db::Connection& connection, std::u16string banco_afd);
 
-  // Records a turn that reached its clock. A turn skipped because another
-  // instance held the clock is not a turn of this instance: leave it out.
-  void Grava(const collect::ResultadoTurno& turno, const LedgerCounts& ledger);
+  // Writes the clock's row whole (see AplicaTurno), adding it when missing.
+  void Grava(const ClockHealth& saude);
 
   std::optional<ClockHealth> Le(const std::u16string& idrep);
   std::vector<ClockHealth> LeTodos();
@@ -37,8 +36,23 @@ class HealthStore {
   bool tabela_existe_ = false;
 };
 
+// A clock's health after one more turn, from its health before (none for a
+// clock never recorded): the one place where the rules of the row live.
+// A failure counts one more in a row and becomes the last failure; a success
+// clears the count and is the last success; an interrupted turn is neither.
+// The today count starts again on another day; the highest NSR never goes
+// down, since a turn reports only what it stored. Without ledger counts (the
+// turn never reached its clock's ledger) the previous counts stay.
+// A turn skipped because another instance held the clock is not a turn of
+// this instance: leave it out.
+ClockHealth AplicaTurno(const std::optional<ClockHealth>& antes,
+                        const collect::ResultadoTurno& turno,
+                        const std::optional<LedgerCounts>& ledger);
+
 // Local time "yyyy-mm-ddThh:mm:ss", the form both servers take for a
 // datetime whatever their language settings.
 std::u16string HoraIso(std::chrono::system_clock::time_point moment);
+// The same, as readers get it: "yyyy-mm-dd hh:mm:ss".
+std::u16string HoraLocal(std::chrono::system_clock::time_point moment);
 
 }  // namespace quelvar::health

@@ -61,6 +61,9 @@ std::string Number(long long value) {
 std::string Row(const ClockStatus& r) {
   const ClockHealth& s = r.saude;
   const bool mostra_falha = s.falhas_seguidas > 0;
+  const std::string falha = r.atrasado     ? EscapeHtml(OverdueText(s))
+                            : mostra_falha ? EscapeHtml(s.ultima_falha)
+                                           : "";
   std::string html = "<tr class=\"estado-" + std::string(ClockStateName(r.estado)) +
                      "\" data-idrep=\"" + EscapeHtml(s.idrep) + "\" data-estado=\"" +
                      ClockStateName(r.estado) + "\">";
@@ -74,7 +77,7 @@ std::string Row(const ClockStatus& r) {
   html += Cell("numero aguardando", Number(s.aguardando));
   html += Cell("numero perdidos", Number(s.perdidos));
   html += Cell("etapa", EscapeHtml(TurnStageLabel(r.etapa)));
-  html += Cell("falha", mostra_falha ? EscapeHtml(s.ultima_falha) : "");
+  html += Cell("falha", falha);
   return html + "</tr>\n";
 }
 

@@ -18,6 +18,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"idrep", text(s.idrep)},
         {"descricao", text(s.descricao)},
         {"estado", ClockStateName(r.estado)},
+        {"atrasado", r.atrasado},
         {"etapa", TurnStageName(r.etapa)},
         {"ultima_tentativa", hora(s.ultima_tentativa)},
         {"ultimo_sucesso", hora(s.ultimo_sucesso)},

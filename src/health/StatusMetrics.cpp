@@ -25,22 +25,6 @@ std::string LabelValue(std::u16string_view text) {
   return out;
 }
 
-// Seconds since the epoch of a local "yyyy-mm-dd hh:mm:ss"; 0 when empty or
-// unreadable, which a dashboard shows as "never".
-long long EpochOf(std::u16string_view local) {
-  std::tm fields{};
-  const std::string text = Utf16ToUtf8(local);
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &fields.tm_year, &fields.tm_mon,
-                  &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec) != 6) {
-    return 0;
-  }
-  fields.tm_year -= 1900;
-  fields.tm_mon -= 1;
-  fields.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&fields);
-  return seconds == static_cast<std::time_t>(-1) ? 0 : static_cast<long long>(seconds);
-}
-
 struct Family {
   const char* name;
   const char* type;
@@ -60,9 +44,10 @@ std::string Seconds(long long ms) {
 
 std::string RenderMetrics(const StatusSnapshot& snapshot) {
   const Family per_clock[] = {
-      {"quelvar_clock_up", "gauge", "1 when the clock's last turn succeeded, 0 otherwise",
+      {"quelvar_clock_up", "gauge",
+       "1 when the clock's last turn succeeded and was not long ago, 0 otherwise",
        [](const ClockStatus& r) {
-         return Integer(r.registrado && r.saude.falhas_seguidas == 0 ? 1 : 0);
+         return Integer(r.registrado && r.saude.falhas_seguidas == 0 && !r.atrasado ? 1 : 0);
        }},
       {"quelvar_clock_failures_in_a_row", "gauge", "Failed passes in a row",
        [](const ClockStatus& r) { return Integer(r.saude.falhas_seguidas); }},

@@ -1,7 +1,11 @@
 #include "health/StatusSnapshot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <map>
+
+#include "common/Utf.h"
 
 namespace quelvar::health {
 
@@ -96,6 +100,48 @@ std::vector<ClockStatus> MergeHealth(const std::vector<ActiveClock>& ativos,
     merged.push_back(std::move(status));
   }
   return merged;
+}
+
+std::int64_t OverdueLimit(std::int32_t temposinc, const std::vector<ClockStatus>& relogios) {
+  std::int64_t passagem_ms = 0;
+  for (const auto& r : relogios) passagem_ms += std::max<std::int64_t>(r.saude.duracao_ms, 0);
+  return 2 * 60 * std::max<std::int64_t>(temposinc, 1) + passagem_ms / 1000;
+}
+
+bool Overdue(std::u16string_view ultima_tentativa, std::int64_t limit_s,
+             std::chrono::system_clock::time_point now) {
+  const long long tentativa = EpochOf(ultima_tentativa);
+  if (limit_s <= 0 || tentativa == 0) return false;
+  return std::chrono::system_clock::to_time_t(now) - tentativa > limit_s;
+}
+
+StatusSnapshot WithOverdue(StatusSnapshot snapshot, std::chrono::system_clock::time_point now) {
+  for (auto& r : snapshot.relogios) {
+    if (!r.registrado || !Overdue(r.saude.ultima_tentativa, snapshot.limite_tentativa_s, now)) {
+      continue;
+    }
+    r.atrasado = true;
+    r.estado = ClockState::kFalhando;
+  }
+  return snapshot;
+}
+
+std::u16string OverdueText(const ClockHealth& saude) {
+  return u"Nenhuma tentativa desde " + saude.ultima_tentativa;
+}
+
+long long EpochOf(std::u16string_view local) {
+  std::tm fields{};
+  const std::string text = Utf16ToUtf8(local);
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &fields.tm_year, &fields.tm_mon,
+                  &fields.tm_mday, &fields.tm_hour, &fields.tm_min, &fields.tm_sec) != 6) {
+    return 0;
+  }
+  fields.tm_year -= 1900;
+  fields.tm_mon -= 1;
+  fields.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&fields);
+  return seconds == static_cast<std::time_t>(-1) ? 0 : static_cast<long long>(seconds);
 }
 
 bool NeedsAttention(const StatusSnapshot& snapshot) {

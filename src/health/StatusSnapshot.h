@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "health/ClockHealth.h"
@@ -31,6 +33,9 @@ std::u16string TurnStageLabel(TurnStage stage);
 struct ClockStatus {
   ClockHealth saude;        // descricao as registered in the clock list
   bool registrado = false;  // a turn of it has been recorded
+  // No turn of it has been attempted for longer than the snapshot's limit:
+  // failing, whatever its row last said (see WithOverdue).
+  bool atrasado = false;
   ClockState estado = ClockState::kSemRegistro;
   TurnStage etapa = TurnStage::kForaDaPassagem;
 };
@@ -51,6 +56,9 @@ struct StatusSnapshot {
   PassProgress passagem;
   std::u16string ultima_passagem_fim;  // empty before the first pass ends
   std::int64_t ultima_passagem_ms = 0;
+  // How long a clock may go without an attempt before it counts as failing;
+  // 0: no limit (see OverdueLimit).
+  std::int64_t limite_tentativa_s = 0;
 };
 
 // A clock of the active list, as the pass reads it.
@@ -64,6 +72,30 @@ struct ActiveClock {
 std::vector<ClockStatus> MergeHealth(const std::vector<ActiveClock>& ativos,
                                      const std::vector<ClockHealth>& saude,
                                      std::int32_t falhas_alerta);
+
+// How long a clock may go without an attempt: about two intervals between
+// passes (`temposinc` minutes, at least one), plus the time one pass takes
+// when it serves the clocks one after another (their last durations added),
+// since the next pass starts only after the previous one ends.
+std::int64_t OverdueLimit(std::int32_t temposinc, const std::vector<ClockStatus>& relogios);
+
+// Whether a clock's last attempt (a local "yyyy-mm-dd hh:mm:ss") is older
+// than limit_s at `now`. A clock never attempted, or a limit of 0, is not.
+bool Overdue(std::u16string_view ultima_tentativa, std::int64_t limit_s,
+             std::chrono::system_clock::time_point now);
+
+// The snapshot as it stands at `now`: a recorded clock whose last attempt is
+// older than the snapshot's limit is failing and marked `atrasado`. Passes
+// that cannot run, or cannot record what they saw, leave every row as it was;
+// this is how a reader still sees that nothing is served.
+StatusSnapshot WithOverdue(StatusSnapshot snapshot, std::chrono::system_clock::time_point now);
+
+// What a reader is told of an overdue clock: "Nenhuma tentativa desde ...".
+std::u16string OverdueText(const ClockHealth& saude);
+
+// Seconds since the epoch of a local "yyyy-mm-dd hh:mm:ss"; 0 when empty or
+// unreadable.
+long long EpochOf(std::u16string_view local);
 
 // True when a clock needs an administrator: failing or with lost records.
 bool NeedsAttention(const StatusSnapshot& snapshot);

@@ -25,7 +25,8 @@ std::vector<std::u16string> PaginaSituacao::Inicia() {
     db::Connection connection;
     connection.Settings = conexao.conexao;
     connection.Connect();
-    board_.Publish(LeSituacaoRelogios(connection, conexao.BancoAFD, ReadFalhasAlerta(ini)));
+    board_.Publish(LeSituacaoRelogios(connection, conexao.BancoAFD, ReadFalhasAlerta(ini),
+                                      ReadTempoSinc(ini)));
   } catch (const std::exception& e) {
     linhas.push_back(u"Situação dos relógios não lida: " + MessageOf(e));
   }

@@ -5,6 +5,7 @@
 #include "collect/IdentificadorSeguro.h"
 #include "collect/LivroColeta.h"
 #include "common/Utf.h"
+#include "health/AlertDecision.h"
 #include "host/Settings.h"
 #include "host/TfmMain.h"
 
@@ -21,13 +22,25 @@ void TfmMain::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alert
 }
 
 void TfmMain::GravaAlertas() {
-  if (!alertas_) return;
-  for (const auto& linha : alertas_->TakeReports()) Gravalog(linha);
+  if (!alertas_ || turno_ao_vivo_) return;
+  for (const auto& relato : alertas_->TakeReports()) GravaLinha(relato.quando, relato.texto);
+}
+
+void TfmMain::AlertaPassagem(const std::u16string& falha) {
+  if (falha.empty()) {
+    // Only a pass that ran re-arms the alert; a stopped one proves nothing.
+    if (ultima_passagem_ == ResultadoPassagem::kSincronizado) alerta_passagem_enviado_ = false;
+    return;
+  }
+  if (alerta_passagem_enviado_) return;
+  alerta_passagem_enviado_ = true;
+  if (alertas_) alertas_->Submit(health::PassAlert(falha));
 }
 
 void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
   const std::int32_t falhas_alerta = ReadFalhasAlerta(ArquivoIni);
-  relatorio_.emplace(board_, alertas_, falhas_alerta);
+  relatorio_.emplace(RelatorioPassagem::Opcoes{board_, alertas_, falhas_alerta,
+                                               ReadTempoSinc(ArquivoIni), &saude_nao_gravada_});
   saude_.reset();
   if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);
 
@@ -54,14 +67,15 @@ void TfmMain::IniciaTurnoNoRelatorio(const std::u16string& idrep) {
 void TfmMain::RegistraTurno(const collect::ResultadoTurno& resultado) {
   resultados_.push_back(resultado);
   if (relatorio_) {
-    health::LedgerCounts ledger;
+    // None when not counted: the health keeps the counts it had.
+    std::optional<health::LedgerCounts> ledger;
     // A clock whose id is unfit for a table name has no ledger: its turn
-    // failed before the collection.
+    // failed before the collection; nor has a clock whose lock was not taken.
     if (saude_ && resultado.atendido && collect::IdentificadorSeguro(resultado.idrep)) {
       try {
         const collect::ContagemPendencias contagem =
             collect::ContaPendencias(conexao_, banco_afd_, resultado.idrep);
-        ledger = {contagem.aguardando, contagem.perdidos};
+        ledger = health::LedgerCounts{contagem.aguardando, contagem.perdidos};
       } catch (const std::exception& e) {
         Gravalog(u"Falha ao contar os registros pendentes do relógio " + resultado.idrep + u": " +
                  MessageOf(e));
@@ -79,9 +93,9 @@ void TfmMain::RegistraTurno(const collect::ResultadoTurno& resultado) {
   Memo1.Add(u"");
 }
 
-std::u16string TfmMain::EncerraRelatorio() {
+std::u16string TfmMain::EncerraRelatorio(bool interrompida) {
   if (!relatorio_) return {};
-  const std::u16string resumo = relatorio_->TerminaPassagem(app_.Time().Now());
+  const std::u16string resumo = relatorio_->TerminaPassagem(app_.Time().Now(), interrompida);
   relatorio_.reset();
   saude_.reset();
   return resumo;

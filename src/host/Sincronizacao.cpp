@@ -33,23 +33,27 @@ void TfmMain::ExecutaPassagem() {
   for (const auto& linha : retencao_log_.Run(app_.Time().Now(), ReadDiasLog(ArquivoIni))) {
     Gravalog(linha);
   }
+  std::u16string falha;
   try {
-    SincronizaRelogios();
+    falha = SincronizaRelogios();
   } catch (const std::exception& e) {
     ultima_passagem_ = ResultadoPassagem::kExcecao;
-    Gravalog(u"EXCEÇÃO: " + MessageOf(e));
+    falha = u"EXCEÇÃO: " + MessageOf(e);
+    Gravalog(falha);
   } catch (...) {
     ultima_passagem_ = ResultadoPassagem::kExcecao;
-    Gravalog(u"EXCEÇÃO: erro desconhecido");
+    falha = u"EXCEÇÃO: erro desconhecido";
+    Gravalog(falha);
   }
   // A pass an exception ended still leaves the page's "in progress"; its
   // summary would count only part of the clocks, so it is not logged.
-  EncerraRelatorio();
+  EncerraRelatorio(false);
+  AlertaPassagem(falha);
   Timer1.SetEnabled(true);
   Timer1.Tag = 0;
 }
 
-void TfmMain::SincronizaRelogios() {
+std::u16string TfmMain::SincronizaRelogios() {
   resultados_.clear();
   conexao_.Disconnect();
   ConfiguraConexao();
@@ -57,8 +61,9 @@ void TfmMain::SincronizaRelogios() {
     conexao_.Connect();
   } catch (const std::exception& e) {
     ultima_passagem_ = ResultadoPassagem::kFalhaConexao;
-    Gravalog(u"Falha ao conectar no banco de dados. Mensagem: " + MessageOf(e));
-    return;
+    const std::u16string falha = u"Falha ao conectar no banco de dados. Mensagem: " + MessageOf(e);
+    Gravalog(falha);
+    return falha;
   }
   Memo1.Clear();
 
@@ -80,18 +85,20 @@ void TfmMain::SincronizaRelogios() {
   }
   conexao_.Disconnect();
 
-  const std::u16string resumo = EncerraRelatorio();
+  const bool interrompida = ui::StopRequested();
+  const std::u16string resumo = EncerraRelatorio(interrompida);
   // A pass with no active clock has nothing to sum up.
   if (!relogios.empty()) Gravalog(resumo);
-  if (ui::StopRequested()) {
+  if (interrompida) {
     ultima_passagem_ = ResultadoPassagem::kInterrompida;
     Gravalog(u"Passagem interrompida: parada solicitada");
     Panel1.Set(u"");
-    return;
+    return {};
   }
   Gravalog(u"Tudo sincronizado");
   Panel1.Set(u"");
   ultima_passagem_ = ResultadoPassagem::kSincronizado;
+  return {};
 }
 
 void TfmMain::AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
@@ -100,7 +107,16 @@ void TfmMain::AtendeEmSequencia(const std::vector<collect::ClockRow>& relogios,
     if (ui::StopRequested()) break;
     collect::TurnoRelogio turno(row, contexto, conexao_, app_, *this, this);
     IniciaTurnoNoRelatorio(row.idrep);
-    AtendeRelogio(turno);
+    // Its lines reach the log as they come: nothing else may write there
+    // until it ends.
+    turno_ao_vivo_ = true;
+    try {
+      AtendeRelogio(turno);
+    } catch (...) {
+      turno_ao_vivo_ = false;
+      throw;
+    }
+    turno_ao_vivo_ = false;
     // Its lines are logged already, as they came.
     RegistraTurno(turno.Resultado());
   }

@@ -13,7 +13,7 @@ namespace quelvar::host {
 
 health::StatusSnapshot LeSituacaoRelogios(db::Connection& connection,
                                           const std::u16string& banco_afd,
-                                          std::int32_t falhas_alerta) {
+                                          std::int32_t falhas_alerta, std::int32_t temposinc) {
   if (!collect::IdentificadorSeguro(banco_afd)) {
     throw std::invalid_argument("nome do banco AFD inválido: " + Utf16ToUtf8(banco_afd));
   }
@@ -27,12 +27,12 @@ health::StatusSnapshot LeSituacaoRelogios(db::Connection& connection,
   }
   health::HealthStore store(connection, banco_afd);
   health::StatusSnapshot snapshot;
-  std::u16string agora = health::HoraIso(std::chrono::system_clock::now());
-  agora[10] = u' ';
-  snapshot.gerado_em = agora;
+  const auto agora = std::chrono::system_clock::now();
+  snapshot.gerado_em = health::HoraLocal(agora);
   snapshot.falhas_alerta = falhas_alerta;
   snapshot.relogios = health::MergeHealth(ativos, store.LeTodos(), falhas_alerta);
-  return snapshot;
+  snapshot.limite_tentativa_s = health::OverdueLimit(temposinc, snapshot.relogios);
+  return health::WithOverdue(std::move(snapshot), agora);
 }
 
 }  // namespace quelvar::host

@@ -10,11 +10,14 @@ namespace quelvar::host {
 TfmMain::TfmMain(ui::Application& app, std::filesystem::path pasta_aplicacao)
     : ui::Window(u"Comunicação Quelvar", 330, 300),
       Timer1(app.Time(), std::chrono::milliseconds(5000), true),
+      TimerAlertas(app.Time(), std::chrono::milliseconds(500), true),
       app_(app),
       pasta_aplicacao_(std::move(pasta_aplicacao)),
       ArquivoIni(SettingsFile(pasta_aplicacao_)) {
   MoveTo(1254, 211);
   Timer1.OnTimer = [this](ui::Timer& sender) { Timer1Timer(sender); };
+  TimerAlertas.OnTimer = [this](ui::Timer&) { GravaAlertas(); };
+  inicio_execucao_ = app_.Time().Now();
 }
 
 TfmMain::~TfmMain() = default;

@@ -54,6 +54,9 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   ui::TextList Memo1;
   ui::Caption Panel1;
   ui::Timer Timer1;
+  // Logs the alert commands' outcomes soon after each ends (see
+  // GravaAlertas); the front end adds it to its event loop beside Timer1.
+  ui::Timer TimerAlertas;
   // Called with every clock window made on the main thread, before its first
   // operation; a front end with real windows attaches its rendering here.
   // Windows of clocks served by workers are not shown.
@@ -80,6 +83,9 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   // although the other lines wait for the first pass to apply `debug`.
   void RegistraInicio(std::u16string_view versao,
                       std::chrono::system_clock::time_point primeira_passagem);
+  // The run's last log line, when a stop request ends it: why (`motivo`, for
+  // example "parada solicitada (SIGTERM)") and how long the run lasted.
+  void RegistraParada(std::u16string_view motivo);
 
   // Whether a clock's turn in the last pass failed; a clock left to another
   // instance that held it is not a failure.
@@ -88,13 +94,18 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   // Where the passes report beyond the log: the status page's board and the
   // alert command; either may be null. Both outlive the window.
   void UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas);
-  // Logs what the alert commands came to since the last call.
+  // Logs what the alert commands came to since the last call, each line with
+  // the moment its command ended. Not while a turn served on this thread is
+  // logging live: its lines stay together, and its end calls this again.
   void GravaAlertas();
 
   const std::filesystem::path& PastaAplicacao() const { return pasta_aplicacao_; }
   bool ModoDebug() const { return modo_debug_; }
 
-  // Adds one activity-log line; never throws.
+  // Adds one activity-log line; never throws. The log (Memo1 and the daily
+  // file) belongs to the main thread: workers hand their lines over in their
+  // turn's block (see collect::TurnoRelogio), the alert runner keeps its
+  // outcomes until GravaAlertas takes them.
   void Gravalog(std::u16string_view Entrada);
 
   // collect::JanelasRelogio. Safe from any thread: only windows made on the
@@ -104,7 +115,12 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
 
  private:
   void ConfiguraConexao();
-  void SincronizaRelogios();
+  // Returns the failure of a pass that could not run (no connection), empty
+  // otherwise; an exception that ends it leaves.
+  std::u16string SincronizaRelogios();
+  // One alert when passes stop running (`falha` not empty), none while they
+  // keep failing, and again after one has run.
+  void AlertaPassagem(const std::u16string& falha);
   // The clock list query's text, fixed line by line.
   void PreparaListaRelogios();
   // One after another on the main thread, each line logged as it comes.
@@ -120,8 +136,11 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   void IniciaRelatorio(const std::vector<collect::ClockRow>& relogios);
   void IniciaTurnoNoRelatorio(const std::u16string& idrep);
   // Ends the pass's report; returns its summary line (empty without one).
-  std::u16string EncerraRelatorio();
+  std::u16string EncerraRelatorio(bool interrompida);
   void GravaLinha(std::chrono::system_clock::time_point quando, std::u16string_view Entrada);
+  // A line of the run's start or end: reaches the daily file by the `debug`
+  // setting of this moment.
+  void GravaLinhaDaExecucao(const std::u16string& linha);
   void SelecionaSdk();
 
   // collect::TurnoAoVivo, for the turn served on the main thread.
@@ -144,6 +163,13 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   // is unfit for a statement (the turns fail on it anyway).
   std::optional<RelatorioPassagem> relatorio_;
   std::optional<health::HealthStore> saude_;
+  // Kept from pass to pass: health the table could not take.
+  SaudeNaoGravada saude_nao_gravada_;
+  // A pass that could not run has been alerted; no other until one runs.
+  bool alerta_passagem_enviado_ = false;
+  // A turn served on this thread is writing its lines as they come.
+  bool turno_ao_vivo_ = false;
+  std::chrono::system_clock::time_point inicio_execucao_;
   const std::thread::id thread_principal_ = std::this_thread::get_id();
 
   // Created at the first pass from the settings and kept for the run, so the

@@ -193,6 +193,12 @@ TEST(Frota, SigtermDuringAStuckClockEndsTheRunWithinTwoSecondsAsAStoppedPass) {
   EXPECT_LE(std::chrono::steady_clock::now() - pedido, 2s);
   const std::string saida = testing::ReadText(dir.Path() / "saida.txt");
   EXPECT_FALSE(Contem(saida, u"Tudo sincronizado")) << saida;
+  // The stuck clock's turn was cut short by the stop: interrupted, no failure.
+  EXPECT_TRUE(Contem(saida, u"1 interrompido(s) (" + kRelogios[0] + u" - ")) << saida;
+  EXPECT_EQ(bancos.Coluna(u"select falhasseguidas as v from halvoret_afd.dbo.tbsauderep "
+                          u"where idrep = '" +
+                          kRelogios[0] + u"'"),
+            Linhas{u"0"});
 }
 
 // Another program holding the AFD database's write lock makes every write

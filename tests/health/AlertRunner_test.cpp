@@ -28,6 +28,13 @@ AlertEvent Falhando() {
   return event;
 }
 
+// The reports' lines, without their moments.
+std::vector<std::u16string> Textos(const std::vector<AlertReport>& reports) {
+  std::vector<std::u16string> textos;
+  for (const auto& report : reports) textos.push_back(report.texto);
+  return textos;
+}
+
 TEST(AlertRunnerTest, CommandReceivesJsonAndEnvironment) {
   testing::TempDir dir;
   const std::string out = dir.Path().string();
@@ -36,8 +43,8 @@ TEST(AlertRunnerTest, CommandReceivesJsonAndEnvironment) {
                        "/ambiente.txt'");
     runner.Submit(Falhando());
     ASSERT_TRUE(runner.WaitIdle(10s));
-    EXPECT_EQ(runner.TakeReports(), std::vector<std::u16string>{u"Alerta enviado (falhando, "
-                                                                u"00014003750012347)"});
+    EXPECT_EQ(Textos(runner.TakeReports()),
+              std::vector<std::u16string>{u"Alerta enviado (falhando, 00014003750012347)"});
     EXPECT_TRUE(runner.TakeReports().empty());
   }
   const auto json = nlohmann::json::parse(testing::ReadText(dir.Path() / "entrada.json"));
@@ -75,14 +82,20 @@ TEST(AlertRunnerTest, HangingCommandIsEndedAndReported) {
   const std::string marker = (dir.Path() / "ainda-vivo").string();
   AlertRunner runner("(sleep 3; touch '" + marker + "') & sleep 60", 1000ms);
   const auto start = std::chrono::steady_clock::now();
+  const auto submitted = std::chrono::system_clock::now();
   runner.Submit(Falhando());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
   ASSERT_TRUE(runner.WaitIdle(10s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  const auto reports = runner.TakeReports();
   EXPECT_EQ(
-      runner.TakeReports(),
+      Textos(reports),
       std::vector<std::u16string>{
           u"Comando de alerta encerrado após 1 s sem terminar (falhando, 00014003750012347)"});
+  // Timed when the command was ended, not when it was submitted or taken.
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_GE(reports[0].quando - submitted, 1000ms);
+  EXPECT_LE(reports[0].quando, std::chrono::system_clock::now());
   std::this_thread::sleep_for(2500ms);
   EXPECT_FALSE(std::filesystem::exists(marker)) << "the command's own child outlived the limit";
 }
@@ -94,7 +107,7 @@ TEST(AlertRunnerTest, FailuresAreReportedInOrder) {
   failing.Submit(Falhando());
   failing.Submit(recuperado);
   ASSERT_TRUE(failing.WaitIdle(10s));
-  EXPECT_EQ(failing.TakeReports(),
+  EXPECT_EQ(Textos(failing.TakeReports()),
             (std::vector<std::u16string>{
                 u"Falha no comando de alerta (falhando, 00014003750012347): código 3: sem "
                 u"servidor de e-mail",
@@ -107,6 +120,15 @@ TEST(AlertRunnerTest, FailuresAreReportedInOrder) {
   for (int i = 0; i < 3; ++i) deaf.Submit(Falhando());
   ASSERT_TRUE(deaf.WaitIdle(10s));
   EXPECT_EQ(deaf.TakeReports().size(), 3u);
+
+  // A pass that could not run names no clock.
+  AlertRunner passagem(
+      "test \"$QUELVAR_EVENTO|$QUELVAR_IDREP|$QUELVAR_MENSAGEM\" = "
+      "'passagem||Passagem não executada: Falha ao conectar no banco de dados'");
+  passagem.Submit(PassAlert(u"Falha ao conectar no banco de dados"));
+  ASSERT_TRUE(passagem.WaitIdle(10s));
+  EXPECT_EQ(Textos(passagem.TakeReports()),
+            std::vector<std::u16string>{u"Alerta enviado (passagem)"});
 }
 
 TEST(AlertRunnerTest, QueuedAlertsRunBeforeTheRunnerGoes) {

@@ -37,6 +37,11 @@ struct HealthStoreTest : ::testing::Test {
     return turno;
   }
 
+  // One more turn recorded, as the pass records it.
+  void Grava(const collect::ResultadoTurno& turno, std::optional<LedgerCounts> ledger) {
+    store.Grava(AplicaTurno(store.Le(turno.idrep), turno, ledger));
+  }
+
   testing::TempDir dir;
   db::Connection connection;
   HealthStore store{connection, u"afd"};
@@ -54,18 +59,27 @@ TEST_F(HealthStoreTest, ReadingNeverCreatesTheTable) {
 // A run of turns over two days: the failure count, the last success, the
 // today count and the highest NSR each follow their own rule.
 TEST_F(HealthStoreTest, FollowsATurnSequence) {
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"", 10, 110), {3, 0});
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 5, 115), {2, 1});
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 20, 0), u"Falha ao coletar: Timeout"), {2, 1});
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 30, 0), u"Falha ao obter número do coletor: Erro"),
-              {2, 1});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"", 10, 110), LedgerCounts{3, 0});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 5, 115), LedgerCounts{2, 1});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 20, 0), u"Falha ao coletar: Timeout"),
+        LedgerCounts{2, 1});
+  // The lock could not be taken: a failure that leaves the ledger's counts.
+  auto sem_trava = Turno(LocalMoment(2026, 11, 2, 7, 25, 0), u"Falha ao reservar o relógio");
+  sem_trava.atendido = false;
+  Grava(sem_trava, std::nullopt);
+  // A stop cut the turn short: neither a failure nor a success.
+  auto parado = Turno(LocalMoment(2026, 11, 2, 7, 28, 0), u"Falha ao coletar: Parada solicitada");
+  parado.interrompido = true;
+  Grava(parado, LedgerCounts{2, 1});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 30, 0), u"Falha ao obter número do coletor: Erro"),
+        LedgerCounts{2, 1});
 
   auto row = store.Le(u"00014003750012345");
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->descricao, u"Recepção");
   EXPECT_EQ(row->ultima_tentativa, u"2026-11-02 07:30:00");
   EXPECT_EQ(row->ultimo_sucesso, u"2026-11-02 07:10:01");  // end of the last good turn
-  EXPECT_EQ(row->falhas_seguidas, 2);
+  EXPECT_EQ(row->falhas_seguidas, 3);
   EXPECT_EQ(row->ultima_falha, u"Falha ao obter número do coletor: Erro");
   EXPECT_EQ(row->registros_ultima_passagem, 0);
   EXPECT_EQ(row->registros_hoje, 15);
@@ -74,7 +88,7 @@ TEST_F(HealthStoreTest, FollowsATurnSequence) {
   EXPECT_EQ(row->perdidos, 1);
   EXPECT_EQ(row->duracao_ms, 1500);
 
-  store.Grava(Turno(LocalMoment(2026, 11, 3, 0, 5, 0), u"", 4, 119), {0, 1});
+  Grava(Turno(LocalMoment(2026, 11, 3, 0, 5, 0), u"", 4, 119), LedgerCounts{0, 1});
   row = store.Le(u"00014003750012345");
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->falhas_seguidas, 0);
@@ -86,7 +100,7 @@ TEST_F(HealthStoreTest, FollowsATurnSequence) {
 }
 
 TEST_F(HealthStoreTest, NeverSucceededClockHasNoLastSuccess) {
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"Informe um CPF válido!"), {});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"Informe um CPF válido!"), LedgerCounts{});
   const auto row = store.Le(u"00014003750012345");
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->ultimo_sucesso, u"");
@@ -98,10 +112,10 @@ TEST_F(HealthStoreTest, NeverSucceededClockHasNoLastSuccess) {
 TEST_F(HealthStoreTest, KeepsHostileTextsAsText) {
   auto turno = Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"x'); drop table tbsauderep; --");
   turno.descricao = u"<script>alert(1)</script>";
-  store.Grava(turno, {});
+  Grava(turno, LedgerCounts{});
   auto other = Turno(LocalMoment(2026, 11, 2, 7, 0, 0));
   other.idrep = u"00014003750012346 ";  // trailing blank: another key
-  store.Grava(other, {});
+  Grava(other, LedgerCounts{});
 
   const auto rows = store.LeTodos();
   ASSERT_EQ(rows.size(), 2u);
@@ -111,9 +125,10 @@ TEST_F(HealthStoreTest, KeepsHostileTextsAsText) {
 }
 
 TEST_F(HealthStoreTest, SecondStoreOnAnExistingTable) {
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"", 1, 1), {});
+  Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"", 1, 1), LedgerCounts{});
   HealthStore again(connection, u"afd");
-  again.Grava(Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 1, 2), {});
+  const auto turno = Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 1, 2);
+  again.Grava(AplicaTurno(again.Le(turno.idrep), turno, LedgerCounts{}));
   EXPECT_EQ(again.LeTodos().size(), 1u);
   EXPECT_EQ(again.Le(u"00014003750012345")->registros_hoje, 2);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/Utf.h"
+#include "health/HealthStore.h"
 
 namespace quelvar::health {
 namespace {
@@ -123,6 +124,62 @@ TEST(StatusRenderTest, MetricsFollowTheTextFormat) {
   EXPECT_NE(text.find("quelvar_clock_turn_duration_seconds{idrep=\"00014003750012345\","),
             std::string::npos);
   EXPECT_NE(text.find("} 1.234\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelvar::health
+
+namespace quelvar::health {
+namespace {
+
+// A clock no pass has reached for about two intervals is failing on every
+// form, whatever its row last said; a clock attempted within the limit, or
+// never recorded, keeps its state.
+TEST(StatusOverdueTest, OldLastAttemptMakesAClockFailing) {
+  std::vector<ClockStatus> relogios = {
+      Clock(u"00014003750012345", u"Recepção", ClockState::kOk),
+      Clock(u"00014003750012346", u"Portaria", ClockState::kOk),
+      Clock(u"00014003750012347", u"Galpão", ClockState::kSemRegistro),
+  };
+  // Two intervals of 10 minutes, and a pass of three clocks of 1.234 s.
+  EXPECT_EQ(OverdueLimit(10, relogios), 1203);
+  EXPECT_EQ(OverdueLimit(0, {}), 120) << "a temposinc below 1 still means one minute";
+
+  const auto agora = std::chrono::system_clock::now();
+  const auto ha = [&](int minutos) { return HoraLocal(agora - std::chrono::minutes(minutos)); };
+  relogios[0].saude.ultima_tentativa = ha(21);
+  relogios[1].saude.ultima_tentativa = ha(19);
+  relogios[2].saude.ultima_tentativa = ha(60);
+  StatusSnapshot snapshot;
+  snapshot.relogios = relogios;
+  snapshot.limite_tentativa_s = 20 * 60;
+  EXPECT_FALSE(NeedsAttention(snapshot));
+
+  const StatusSnapshot agora_visto = WithOverdue(snapshot, agora);
+  EXPECT_TRUE(agora_visto.relogios[0].atrasado);
+  EXPECT_EQ(agora_visto.relogios[0].estado, ClockState::kFalhando);
+  EXPECT_EQ(agora_visto.relogios[1].estado, ClockState::kOk);
+  EXPECT_EQ(agora_visto.relogios[2].estado, ClockState::kSemRegistro);
+  EXPECT_TRUE(NeedsAttention(agora_visto));
+
+  const auto json = nlohmann::json::parse(RenderJson(agora_visto));
+  EXPECT_EQ(json["relogios"][0]["estado"], "falhando");
+  EXPECT_EQ(json["relogios"][0]["atrasado"], true);
+  EXPECT_EQ(json["relogios"][1]["atrasado"], false);
+  EXPECT_NE(RenderHtml(agora_visto).find("Nenhuma tentativa desde " + Utf16ToUtf8(ha(21))),
+            std::string::npos);
+  const std::string metricas = RenderMetrics(agora_visto);
+  EXPECT_NE(metricas.find(Utf16ToUtf8(
+                u"quelvar_clock_up{idrep=\"00014003750012345\",descricao=\"Recepção\"} 0\n")),
+            std::string::npos)
+      << metricas;
+  EXPECT_NE(metricas.find(Utf16ToUtf8(
+                u"quelvar_clock_up{idrep=\"00014003750012346\",descricao=\"Portaria\"} 1\n")),
+            std::string::npos)
+      << metricas;
+
+  snapshot.limite_tentativa_s = 0;
+  EXPECT_FALSE(WithOverdue(snapshot, agora).relogios[0].atrasado) << "no limit, no overdue";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
 #include "external/database/Query.h"
+#include "health/AlertRunner.h"
 #include "health/StatusBoard.h"
 #include "host/HostTestSupport.h"
 #include "support/Workspace.h"
@@ -191,6 +192,35 @@ TEST(Pass, ConnectionFailureKeepsTheViewAndAddsTheDriversMessage) {
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kFalhaConexao);
   EXPECT_TRUE(f.fmMain->Timer1.Enabled());
 }
+
+#ifndef _WIN32
+// Passes that cannot run raise one alert, and the next one only after a pass
+// has run again; its outcome is logged with the moment the command ended.
+TEST(Pass, PassesThatCannotRunAlertOnceUntilOneRuns) {
+  PassFixture f;
+  f.ReplaceClocks({});
+  const auto eventos = f.dir.Path() / "eventos.txt";
+  health::AlertRunner alertas("echo \"$QUELVAR_EVENTO|$QUELVAR_IDREP|$QUELVAR_MENSAGEM\" >> '" +
+                              eventos.string() + "'");
+  f.fmMain->UsaSituacao(nullptr, &alertas);
+  const std::string boa = testing::ReadText(f.dir.Path() / "SISTEMA.INI");
+  const std::string ruim = "[config]\nProtocol=sqlite\nDatabase=" +
+                           (f.dir.Path() / "sem-pasta" / "aplicacao.db").string() + "\n";
+  for (const std::string* ini : {&ruim, &ruim, &boa, &ruim}) {
+    testing::WriteText(f.dir.Path() / "SISTEMA.INI", *ini);
+    f.fmMain->ExecutaPassagem();
+  }
+  ASSERT_TRUE(alertas.WaitIdle(std::chrono::seconds(10)));
+  const auto linhas = testing::ReadText(eventos);
+  const std::string linha =
+      "passagem||Passagem não executada: Falha ao conectar no banco de dados. Mensagem: ";
+  ASSERT_EQ(linhas.substr(0, linha.size()), linha) << linhas;
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '\n'), 2) << linhas;
+  f.fmMain->GravaAlertas();
+  EXPECT_EQ(f.Matching("Alerta enviado (passagem)").size(), 2u);
+  f.fmMain->UsaSituacao(nullptr, nullptr);
+}
+#endif
 
 TEST(Pass, FailingClockListEndsThePassWithExcecao) {
   PassFixture f;

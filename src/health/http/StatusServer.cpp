@@ -9,6 +9,16 @@
 
 namespace quelvar::health {
 
+namespace {
+
+// Rendered as it stands at the request: a clock the passes stopped reaching
+// shows as failing although no pass has published since.
+StatusSnapshot Now(const StatusBoard& board) {
+  return WithOverdue(*board.Current(), std::chrono::system_clock::now());
+}
+
+}  // namespace
+
 struct StatusServer::Impl {
   httplib::Server server;
   std::atomic<bool> finished{false};
@@ -33,15 +43,14 @@ StatusServer::StatusServer(const StatusBoard& board) : impl_(std::make_unique<Im
     response.set_header("Cache-Control", "no-store");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    response.set_content(RenderHtml(*source->Current()), "text/html; charset=utf-8");
+    response.set_content(RenderHtml(Now(*source)), "text/html; charset=utf-8");
   });
   server.Get("/status.json", [source](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
-    response.set_content(RenderJson(*source->Current()), "application/json; charset=utf-8");
+    response.set_content(RenderJson(Now(*source)), "application/json; charset=utf-8");
   });
   server.Get("/metrics", [source](const httplib::Request&, httplib::Response& response) {
-    response.set_content(RenderMetrics(*source->Current()),
-                         "text/plain; version=0.0.4; charset=utf-8");
+    response.set_content(RenderMetrics(Now(*source)), "text/plain; version=0.0.4; charset=utf-8");
   });
 }
 

@@ -11,10 +11,13 @@ ws="$out/ws" profile="$out/chromium-profile"
 "$source_dir/scripts/make-workspace.sh" "$ws" > /dev/null
 
 # Clock health as passes leave it: ok, failing once, failing three times
-# with lost records, and one never recorded.
+# with lost records, and one never recorded. Attempts of minutes ago: one of
+# hours ago would be overdue, hence failing.
 sqlite3 "$ws/aplicacao.db" \
   "update tbrep set descricao = '<script>alert(1)</script>' where idrep = '00014003750012348'"
-sqlite3 "$ws/halvoret_afd.db" <<'SQL'
+recente=$(date -d '-5 minutes' +%Y-%m-%dT%H:%M:%S)
+hoje=${recente:0:10}
+sed -e "s/2026-11-02T07:00:0/${recente:0:18}/g" -e "s/2026-11-02/$hoje/g" <<'SQL' |
 create table tbsauderep (idrep nvarchar(50) not null primary key, descricao nvarchar(100),
   dhultimatentativa datetime, dhultimosucesso datetime, falhasseguidas int not null default 0,
   ultimafalha nvarchar(1000), registrosultimapassagem int not null default 0,
@@ -30,6 +33,7 @@ insert into tbsauderep values
    'Número do rep identificado é diferente do cadastrado: <b>x</b>', 0, 0, '2026-11-02', 0, 0, 4,
    900);
 SQL
+  sqlite3 "$ws/halvoret_afd.db"
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 printf 'portastatus=%s\r\ntemposinc=60\r\n' "$port" >> "$ws/SISTEMA.INI"
