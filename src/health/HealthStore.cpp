@@ -38,6 +38,7 @@ ClockHealth LeLinha(const db::Query& query) {
   row.aguardando = query.FieldByName(u"aguardando").AsInteger();
   row.perdidos = query.FieldByName(u"perdidos").AsInteger();
   row.duracao_ms = query.FieldByName(u"duracaoms").AsInteger();
+  row.inicio_falhas = HoraLida(query.FieldByName(u"dhiniciofalhas").AsString());
   return row;
 }
 
@@ -58,15 +59,29 @@ HealthStore::HealthStore(db::Connection& connection, std::u16string banco_afd)
     : connection_(connection), banco_afd_(std::move(banco_afd)) {}
 
 bool HealthStore::TabelaExiste() {
-  if (!tabela_existe_)
-    tabela_existe_ = db::TableAnswers(connection_, TextoProvaTabelaSaude(banco_afd_));
-  return tabela_existe_;
+  if (tabela_existe_) return true;
+  tabela_existe_ = db::TableAnswers(connection_, TextoProvaTabelaSaude(banco_afd_));
+  if (!tabela_existe_) return false;
+  colunas_ausentes_.clear();
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    if (!db::TableAnswers(connection_, TextoProvaColunaSaude(banco_afd_, coluna))) {
+      colunas_ausentes_.push_back(coluna.nome);
+    }
+  }
+  return true;
 }
 
 void HealthStore::GaranteTabela() {
-  if (tabela_existe_) return;
+  if (tabela_existe_ && colunas_ausentes_.empty()) return;
   db::EnsureTable(connection_, TextoProvaTabelaSaude(banco_afd_), TextoCriaTabelaSaude(banco_afd_));
+  // Each step is its own probe and change, so a site that stopped half-way
+  // (or another instance upgrading at the same moment) just carries on.
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    db::EnsureTable(connection_, TextoProvaColunaSaude(banco_afd_, coluna),
+                    TextoAcrescentaColunaSaude(banco_afd_, coluna));
+  }
   tabela_existe_ = true;
+  colunas_ausentes_.clear();
 }
 
 void HealthStore::Grava(const collect::ResultadoTurno& turno, const LedgerCounts& ledger) {
@@ -99,7 +114,7 @@ void HealthStore::Grava(const collect::ResultadoTurno& turno, const LedgerCounts
 std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
   if (!TabelaExiste()) return std::nullopt;
   db::Query query(connection_);
-  Prepara(query, TextoLeSaudeRelogio(banco_afd_));
+  Prepara(query, TextoLeSaudeRelogio(banco_afd_, colunas_ausentes_));
   query.ParamText(u"idrep", idrep);
   query.Open();
   if (query.Eof()) return std::nullopt;
@@ -109,7 +124,7 @@ std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
 std::vector<ClockHealth> HealthStore::LeTodos() {
   if (!TabelaExiste()) return {};
   db::Query query(connection_);
-  Prepara(query, TextoLeSaude(banco_afd_));
+  Prepara(query, TextoLeSaude(banco_afd_, colunas_ausentes_));
   query.Open();
   std::vector<ClockHealth> rows;
   for (; !query.Eof(); query.Next()) rows.push_back(LeLinha(query));

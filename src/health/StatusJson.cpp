@@ -14,10 +14,13 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
     relogios.push_back({
         {"idrep", text(s.idrep)},
         {"descricao", text(s.descricao)},
+        {"ip", text(r.ip)},
+        {"porta", r.porta},
         {"estado", ClockStateName(r.estado)},
         {"etapa", TurnStageName(r.etapa)},
         {"ultima_tentativa", text(s.ultima_tentativa)},
         {"ultimo_sucesso", text(s.ultimo_sucesso)},
+        {"falhando_desde", text(s.falhas_seguidas > 0 ? s.inicio_falhas : u"")},
         {"falhas_seguidas", s.falhas_seguidas},
         {"ultima_falha", text(s.ultima_falha)},
         {"registros_ultima_passagem", s.registros_ultima_passagem},
@@ -26,6 +29,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"aguardando", s.aguardando},
         {"perdidos", s.perdidos},
         {"duracao_ms", s.duracao_ms},
+        {"registros_em_andamento", r.registros_em_andamento},
     });
   }
   ordered_json json{
@@ -39,6 +43,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"concluidos", snapshot.passagem.concluidos}}},
       {"ultima_passagem",
        {{"fim", text(snapshot.ultima_passagem_fim)}, {"duracao_ms", snapshot.ultima_passagem_ms}}},
+      {"proxima_passagem", text(snapshot.proxima_passagem)},
       {"relogios", relogios},
   };
   // Replaced rather than refused: a clock's broken text must not blank the page.

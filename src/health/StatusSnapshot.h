@@ -28,11 +28,25 @@ enum class TurnStage { kForaDaPassagem, kAguardando, kAtendendo, kConcluido, kFa
 const char* TurnStageName(TurnStage stage);
 std::u16string TurnStageLabel(TurnStage stage);
 
+// What this instance did for a clock since it started: the counters of the
+// metrics, which start again at 0 with the process.
+struct ClockCounters {
+  std::int64_t registros = 0;  // records stored
+  std::int64_t passagens = 0;  // turns served, failed ones included
+  std::int64_t falhas = 0;     // failed turns
+};
+
 struct ClockStatus {
-  ClockHealth saude;        // descricao as registered in the clock list
+  ClockHealth saude;  // descricao as registered in the clock list
+  std::u16string ip;  // the clock's address, as registered
+  std::int32_t porta = 0;
   bool registrado = false;  // a turn of it has been recorded
   ClockState estado = ClockState::kSemRegistro;
   TurnStage etapa = TurnStage::kForaDaPassagem;
+  // Records stored so far by its turn in progress (kAtendendo), not yet in
+  // saude or contadores.
+  std::int64_t registros_em_andamento = 0;
+  ClockCounters contadores;
 };
 
 struct PassProgress {
@@ -51,12 +65,16 @@ struct StatusSnapshot {
   PassProgress passagem;
   std::u16string ultima_passagem_fim;  // empty before the first pass ends
   std::int64_t ultima_passagem_ms = 0;
+  std::int64_t passagens_concluidas = 0;  // passes ended since this instance started
+  std::u16string proxima_passagem;        // when the next pass is due; empty: unknown
 };
 
 // A clock of the active list, as the pass reads it.
 struct ActiveClock {
   std::u16string idrep;
   std::u16string descricao;
+  std::u16string ip;
+  std::int32_t porta = 0;
 };
 
 // One row per active clock, in list order, with its recorded health (rows of

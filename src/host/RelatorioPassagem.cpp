@@ -26,13 +26,18 @@ RelatorioPassagem::RelatorioPassagem(health::StatusBoard* board, health::AlertRu
 
 void RelatorioPassagem::IniciaPassagem(std::vector<health::ClockStatus> relogios,
                                        std::chrono::system_clock::time_point inicio) {
+  snapshot_.falhas_alerta = falhas_alerta_;
+  snapshot_.relogios = std::move(relogios);
   if (board_) {
     const auto anterior = board_->Current();
     snapshot_.ultima_passagem_fim = anterior->ultima_passagem_fim;
     snapshot_.ultima_passagem_ms = anterior->ultima_passagem_ms;
+    snapshot_.passagens_concluidas = anterior->passagens_concluidas;
+    for (const auto& antes : anterior->relogios) {
+      if (auto* r = Relogio(antes.saude.idrep)) r->contadores = antes.contadores;
+    }
+    board_->ResetLiveRecords();
   }
-  snapshot_.falhas_alerta = falhas_alerta_;
-  snapshot_.relogios = std::move(relogios);
   for (auto& r : snapshot_.relogios) r.etapa = health::TurnStage::kAguardando;
   snapshot_.passagem = {true, Hora(inicio), static_cast<std::int32_t>(snapshot_.relogios.size()),
                         0};
@@ -67,6 +72,11 @@ std::vector<std::u16string> RelatorioPassagem::TerminaTurno(health::HealthStore&
   }
   ++atendidos_;
   registros_ += turno.registros_gravados;
+  if (relogio) {
+    ++relogio->contadores.passagens;
+    relogio->contadores.registros += turno.registros_gravados;
+    if (turno.Falhou()) ++relogio->contadores.falhas;
+  }
   enviados_ += turno.colaboradores_enviados;
   recusados_ += turno.colaboradores_recusados;
   if (turno.Falhou()) {
@@ -111,6 +121,7 @@ std::u16string RelatorioPassagem::TerminaPassagem(std::chrono::system_clock::tim
   for (auto& r : snapshot_.relogios) r.etapa = health::TurnStage::kForaDaPassagem;
   snapshot_.ultima_passagem_fim = Hora(fim);
   snapshot_.ultima_passagem_ms = duracao.count();
+  ++snapshot_.passagens_concluidas;
   Publica();
   return u"Resumo: " + ToU16(atendidos_) + u" relógio(s) atendido(s), " +
          ToU16(atendidos_ - falharam_) + u" sem falha, " + ToU16(falharam_) + u" com falha" +
