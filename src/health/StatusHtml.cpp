@@ -50,7 +50,8 @@ tr.estado-sem-registro td.estado { background: #757575; }
 tr.estado-falhando { background: #ffebee; }
 td.relogio .descricao { display: block; font-weight: bold; overflow-wrap: anywhere; }
 td.relogio .idrep, td.endereco { font-size: 0.9em; color: #555; white-space: nowrap; }
-td.falha { min-width: 12em; color: #555; overflow-wrap: anywhere; }
+span.dia { white-space: nowrap; }
+td.falha { min-width: 18em; color: #555; overflow-wrap: anywhere; }
 )";
 
 std::string Cell(const std::string& cls, const std::string& html) {
@@ -59,6 +60,14 @@ std::string Cell(const std::string& cls, const std::string& html) {
 
 std::string Number(long long value) {
   return std::to_string(value);
+}
+
+// "yyyy-mm-dd hh:mm:ss" breaks, if it must, between the date and the time.
+std::string Moment(std::u16string_view moment) {
+  const size_t space = moment.find(u' ');
+  if (space == std::u16string_view::npos) return EscapeHtml(moment);
+  return "<span class=\"dia\">" + EscapeHtml(moment.substr(0, space)) + "</span> " +
+         EscapeHtml(moment.substr(space + 1));
 }
 
 std::string Address(const ClockStatus& r) {
@@ -84,8 +93,8 @@ std::string Row(const ClockStatus& r) {
   html += Cell("relogio", "<span class=\"descricao\">" + EscapeHtml(s.descricao) +
                               "</span><span class=\"idrep\">" + EscapeHtml(s.idrep) + "</span>");
   html += Cell("endereco", Address(r));
-  html += Cell("sucesso", s.ultimo_sucesso.empty() ? "nunca" : EscapeHtml(s.ultimo_sucesso));
-  html += Cell("desde", falhando ? EscapeHtml(s.inicio_falhas) : "");
+  html += Cell("sucesso", s.ultimo_sucesso.empty() ? "nunca" : Moment(s.ultimo_sucesso));
+  html += Cell("desde", falhando ? Moment(s.inicio_falhas) : "");
   html += Cell("numero falhas", Number(s.falhas_seguidas));
   // Today's records go up while the clock's turn stores them.
   html += Cell("numero hoje", Number(s.registros_hoje + r.registros_em_andamento));

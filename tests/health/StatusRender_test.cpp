@@ -89,7 +89,8 @@ TEST(StatusRenderTest, HtmlShowsAddressFailingSinceAndNextPass) {
   s.proxima_passagem = u"2026-11-02 07:24:00";
   const std::string html = RenderHtml(s);
   EXPECT_NE(html.find("<td class=\"endereco\">192.168.0.10:3000</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td class=\"desde\">2026-11-02 06:00:00</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"desde\"><span class=\"dia\">2026-11-02</span> 06:00:00</td>"),
+            std::string::npos);
   EXPECT_EQ(html.find("2026-11-01 07:00:00"), std::string::npos);
   EXPECT_NE(html.find("Próxima passagem: 2026-11-02 07:24:00."), std::string::npos);
   const auto json = nlohmann::json::parse(RenderJson(s));

@@ -55,7 +55,7 @@ done
 
 chromium_flags=(--headless --no-sandbox --disable-gpu --disable-quic --no-first-run
   --disable-background-networking --disable-component-update --disable-sync
-  --user-data-dir="$profile" --window-size=1280,900 --hide-scrollbars)
+  --user-data-dir="$profile" --window-size=1280,900)
 curl -sf "http://127.0.0.1:$port/" > "$out/page.html"
 timeout 60 chromium "${chromium_flags[@]}" --dump-dom "http://127.0.0.1:$port/" \
   > "$out/dom.html" 2> "$out/chromium.log"
@@ -70,7 +70,7 @@ sed 's|</body>|<script>\
   var cells = document.querySelectorAll("#relogios th, #relogios td");\
   for (var i = 0; i < cells.length; ++i) {\
     var box = cells[i].getBoundingClientRect();\
-    if (box.left < 0 \|\| box.right > width \|\| box.bottom > height \|\| box.width < 1)\
+    if (box.left < 0 \|\| box.right > width \|\| box.bottom > 900 \|\| box.width < 1)\
       outside.push(cells[i].tagName + "." + cells[i].className + " " + Math.round(box.left) +\
                    ".." + Math.round(box.right) + " x " + Math.round(box.bottom));\
   }\
@@ -98,8 +98,9 @@ rows=$(grep -o '<tr class="estado-' "$out/dom.html" | wc -l)
 expect '<td class="endereco">192.168.0.101:3000</td>' "the clock's address"
 # The run of failures began before the table had the column: it counts from
 # the earliest attempt the row knew.
-expect '<td class="desde">2026-11-02 07:00:02</td>' "failing since, kept over the upgrade"
-expect "<td class=\"desde\">$(date +%Y-%m-%d)" "failing since today"
+expect '<td class="desde"><span class="dia">2026-11-02</span> 07:00:02</td>' \
+  "failing since, kept over the upgrade"
+expect "<td class=\"desde\"><span class=\"dia\">$(date +%Y-%m-%d)</span>" "failing since today"
 expect 'Próxima passagem: ' "time of the next pass"
 [ -s "$out/status-page.png" ] || { echo "FAIL: no screenshot"; fail=1; }
 
@@ -109,10 +110,13 @@ found = re.search(r'data-medida="([^"]*)"', open(sys.argv[1]).read())
 if not found:
     sys.exit("FAIL: the measuring script did not run")
 m = json.loads(html.unescape(found.group(1)))
-print(f"status page at {m['width']} x {m['height']}: {m['columns']} columns, {m['cells']} cells, "
+print(f"status page at {m['width']} px: {m['columns']} columns, {m['cells']} cells, "
       f"page width {m['scrollWidth']}")
-if m["width"] != 1280 or m["height"] != 900:
-    sys.exit(f"FAIL: window {m['width']} x {m['height']} instead of 1280 x 900")
+# The page is laid out at the window's width (less a scroll bar, if any); the
+# screenshot shows 900 px of it whatever room the headless window leaves below
+# its own frame.
+if not 1260 <= m["width"] <= 1280:
+    sys.exit(f"FAIL: window {m['width']} px wide instead of 1280")
 if m["cells"] != m["columns"] * 5:
     sys.exit(f"FAIL: {m['cells']} cells for {m['columns']} columns and 4 clocks")
 if m["scrollWidth"] > m["width"] or m["outside"]:
