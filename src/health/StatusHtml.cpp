@@ -51,7 +51,7 @@ tr.estado-falhando { background: #ffebee; }
 td.relogio .descricao { display: block; font-weight: bold; overflow-wrap: anywhere; }
 td.relogio .idrep, td.endereco { font-size: 0.9em; color: #555; white-space: nowrap; }
 span.dia { white-space: nowrap; }
-td.falha { min-width: 18em; color: #555; overflow-wrap: anywhere; }
+td.falha { min-width: 12em; color: #555; overflow-wrap: anywhere; }
 )";
 
 std::string Cell(const std::string& cls, const std::string& html) {
