@@ -48,7 +48,12 @@ void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
 }
 
 bool TurnoRelogio::GravaRegistro(std::u16string_view Linha) {
-  return collect::ImportaAfd(*this, Linha) != DestinoLinha::NaoGravada;
+  const std::int64_t antes = resultado_.registros_gravados;
+  const bool gravada = collect::ImportaAfd(*this, Linha) != DestinoLinha::NaoGravada;
+  if (contexto_.registros_ao_vivo && resultado_.registros_gravados > antes) {
+    contexto_.registros_ao_vivo->RegistroGravado(row_.idrep);
+  }
+  return gravada;
 }
 
 void TurnoRelogio::MostraStatus(std::u16string_view texto) {

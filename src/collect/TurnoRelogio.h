@@ -11,6 +11,7 @@
 #include "clock/TfQuelVar.h"
 #include "collect/EntregasAfd.h"
 #include "collect/JanelasRelogio.h"
+#include "collect/RegistrosAoVivo.h"
 #include "collect/ResultadoTurno.h"
 #include "external/database/Connection.h"
 #include "ui/Application.h"
@@ -38,6 +39,8 @@ struct ContextoPassagem {
   std::u16string vl_cpf;     // the operator CPF sent with every operation
   // Clock windows are centred over it; none: they stay where they are made.
   const ui::Window* janela_principal = nullptr;
+  // Outlives the pass; none: records are only counted in the outcome.
+  RegistrosAoVivo* registros_ao_vivo = nullptr;
 };
 
 // One activity-log line of a turn, with the moment it was written.

@@ -19,9 +19,10 @@ struct ClockHealth {
   std::int64_t registros_hoje = 0;
   std::u16string dia_registros;  // "yyyy-mm-dd" that registros_hoje counts
   std::int64_t maior_nsr = 0;
-  std::int64_t aguardando = 0;  // ledger entries still to be fetched again
-  std::int64_t perdidos = 0;    // ledger entries given up
-  std::int64_t duracao_ms = 0;  // of the last turn
+  std::int64_t aguardando = 0;   // ledger entries still to be fetched again
+  std::int64_t perdidos = 0;     // ledger entries given up
+  std::int64_t duracao_ms = 0;   // of the last turn
+  std::u16string inicio_falhas;  // start of the current run of failed turns
 };
 
 // What the collection ledger holds for a clock.

@@ -1,5 +1,7 @@
 #include "health/HealthStatements.h"
 
+#include <algorithm>
+
 #include "collect/InstrucoesAfd.h"
 
 namespace quelvar::health {
@@ -33,6 +35,25 @@ Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd) {
   };
 }
 
+const std::vector<ColunaSaude>& ColunasAcrescentadasSaude() {
+  static const std::vector<ColunaSaude> colunas = {
+      // Start of the current run of failed turns; null while the clock answers.
+      {u"dhiniciofalhas", u"datetime null"},
+  };
+  return colunas;
+}
+
+Linhas TextoProvaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna) {
+  return {u"select " + coluna.nome + u" from " + TabelaSaude(banco_afd) + u" where 1 = 0"};
+}
+
+Linhas TextoAcrescentaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna) {
+  // "add" without "column": SQL Server does not take the word, SQLite does
+  // not need it. A nullable column without default is added in place on both.
+  return {u"alter table " + TabelaSaude(banco_afd) + u" add " + coluna.nome + u" " +
+          coluna.definicao};
+}
+
 Linhas TextoInsereSaude(std::u16string_view banco_afd) {
   return {
       u"insert into " + TabelaSaude(banco_afd) + u" (idrep, descricao)",
@@ -50,6 +71,7 @@ Linhas TextoGravaSaude(std::u16string_view banco_afd) {
       u"  dhultimosucesso = nullif(:sucesso, ''),",
       u"  falhasseguidas = :falhas,",
       u"  ultimafalha = nullif(:falha, ''),",
+      u"  dhiniciofalhas = nullif(:iniciofalhas, ''),",
       u"  registrosultimapassagem = :registros,",
       u"  registroshoje = :hoje,",
       u"  diaregistros = nullif(:dia, ''),",
@@ -62,18 +84,28 @@ Linhas TextoGravaSaude(std::u16string_view banco_afd) {
 }
 
 namespace {
-const std::u16string kColunas =
-    u"select idrep, descricao, dhultimatentativa, dhultimosucesso, falhasseguidas, ultimafalha, "
-    u"registrosultimapassagem, registroshoje, diaregistros, maiornsr, aguardando, perdidos, "
-    u"duracaoms";
+
+std::u16string Colunas(const std::vector<std::u16string>& ausentes) {
+  std::u16string texto =
+      u"select idrep, descricao, dhultimatentativa, dhultimosucesso, falhasseguidas, ultimafalha, "
+      u"registrosultimapassagem, registroshoje, diaregistros, maiornsr, aguardando, perdidos, "
+      u"duracaoms";
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    const bool ausente = std::find(ausentes.begin(), ausentes.end(), coluna.nome) != ausentes.end();
+    texto += (ausente ? u", null as " : u", ") + coluna.nome;
+  }
+  return texto;
 }
 
-Linhas TextoLeSaude(std::u16string_view banco_afd) {
-  return {kColunas, u"from " + TabelaSaude(banco_afd), u"order by idrep"};
+}  // namespace
+
+Linhas TextoLeSaude(std::u16string_view banco_afd, const std::vector<std::u16string>& ausentes) {
+  return {Colunas(ausentes), u"from " + TabelaSaude(banco_afd), u"order by idrep"};
 }
 
-Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd) {
-  return {kColunas, u"from " + TabelaSaude(banco_afd), u"where idrep = :idrep"};
+Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd,
+                           const std::vector<std::u16string>& ausentes) {
+  return {Colunas(ausentes), u"from " + TabelaSaude(banco_afd), u"where idrep = :idrep"};
 }
 
 }  // namespace quelvar::health

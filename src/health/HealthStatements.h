@@ -17,6 +17,18 @@ std::u16string TabelaSaude(std::u16string_view banco_afd);
 Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd);
 Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd);
 
+// Columns the table gained after its first form, in the order they came. A
+// table without one gets it added once, by HealthStore, before the next turn
+// is recorded; until then a reader sees it as null.
+struct ColunaSaude {
+  std::u16string nome;
+  std::u16string definicao;  // type and nullability, the same on both servers
+};
+const std::vector<ColunaSaude>& ColunasAcrescentadasSaude();
+// Fails when the column is missing; no rows otherwise.
+Linhas TextoProvaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna);
+Linhas TextoAcrescentaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna);
+
 // Adds an empty row for :idrep when it has none; parameters idrep, descricao.
 Linhas TextoInsereSaude(std::u16string_view banco_afd);
 
@@ -26,8 +38,10 @@ Linhas TextoInsereSaude(std::u16string_view banco_afd);
 // duracaoms.
 Linhas TextoGravaSaude(std::u16string_view banco_afd);
 
-// Every row, or the row of :idrep.
-Linhas TextoLeSaude(std::u16string_view banco_afd);
-Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd);
+// Every row, or the row of :idrep; the added columns named in `ausentes`
+// (not yet in the table) read as null.
+Linhas TextoLeSaude(std::u16string_view banco_afd, const std::vector<std::u16string>& ausentes);
+Linhas TextoLeSaudeRelogio(std::u16string_view banco_afd,
+                           const std::vector<std::u16string>& ausentes);
 
 }  // namespace quelvar::health

@@ -46,6 +46,7 @@ ClockHealth LeLinha(const db::Query& query) {
   row.aguardando = query.FieldByName(u"aguardando").AsInteger();
   row.perdidos = query.FieldByName(u"perdidos").AsInteger();
   row.duracao_ms = query.FieldByName(u"duracaoms").AsInteger();
+  row.inicio_falhas = HoraLida(query.FieldByName(u"dhiniciofalhas").AsString());
   return row;
 }
 
@@ -70,15 +71,29 @@ HealthStore::HealthStore(db::Connection& connection, std::u16string banco_afd)
     : connection_(connection), banco_afd_(std::move(banco_afd)) {}
 
 bool HealthStore::TabelaExiste() {
-  if (!tabela_existe_)
-    tabela_existe_ = db::TableAnswers(connection_, TextoProvaTabelaSaude(banco_afd_));
-  return tabela_existe_;
+  if (tabela_existe_) return true;
+  tabela_existe_ = db::TableAnswers(connection_, TextoProvaTabelaSaude(banco_afd_));
+  if (!tabela_existe_) return false;
+  colunas_ausentes_.clear();
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    if (!db::TableAnswers(connection_, TextoProvaColunaSaude(banco_afd_, coluna))) {
+      colunas_ausentes_.push_back(coluna.nome);
+    }
+  }
+  return true;
 }
 
 void HealthStore::GaranteTabela() {
-  if (tabela_existe_) return;
+  if (tabela_existe_ && colunas_ausentes_.empty()) return;
   db::EnsureTable(connection_, TextoProvaTabelaSaude(banco_afd_), TextoCriaTabelaSaude(banco_afd_));
+  // Each step is its own probe and change, so a site that stopped half-way
+  // (or another instance upgrading at the same moment) just carries on.
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    db::EnsureTable(connection_, TextoProvaColunaSaude(banco_afd_, coluna),
+                    TextoAcrescentaColunaSaude(banco_afd_, coluna));
+  }
   tabela_existe_ = true;
+  colunas_ausentes_.clear();
 }
 
 void HealthStore::Grava(const ClockHealth& saude) {
@@ -97,6 +112,7 @@ void HealthStore::Grava(const ClockHealth& saude) {
   grava.ParamText(u"sucesso", HoraGravada(saude.ultimo_sucesso));
   grava.ParamInteger(u"falhas", saude.falhas_seguidas);
   grava.ParamText(u"falha", saude.ultima_falha);
+  grava.ParamText(u"iniciofalhas", HoraGravada(saude.inicio_falhas));
   grava.ParamInteger(u"registros", saude.registros_ultima_passagem);
   grava.ParamInteger(u"hoje", saude.registros_hoje);
   grava.ParamText(u"dia", saude.dia_registros);
@@ -113,12 +129,21 @@ ClockHealth AplicaTurno(const std::optional<ClockHealth>& antes,
   ClockHealth saude = antes.value_or(ClockHealth{});
   saude.idrep = turno.idrep;
   saude.descricao = turno.descricao;
+  const std::u16string tentativa_anterior = saude.ultima_tentativa;
   saude.ultima_tentativa = HoraLocal(turno.inicio);
   if (turno.Falhou()) {
+    // A run of failures that began before the table kept its start counts
+    // from the earliest attempt still known.
+    if (saude.falhas_seguidas == 0) {
+      saude.inicio_falhas = saude.ultima_tentativa;
+    } else if (saude.inicio_falhas.empty()) {
+      saude.inicio_falhas = tentativa_anterior;
+    }
     ++saude.falhas_seguidas;
     saude.ultima_falha = turno.falha.substr(0, 1000);
   } else if (!turno.Interrompido()) {
     saude.falhas_seguidas = 0;
+    saude.inicio_falhas.clear();
     saude.ultimo_sucesso =
         HoraLocal(turno.inicio +
                   std::chrono::duration_cast<std::chrono::system_clock::duration>(turno.duracao));
@@ -140,7 +165,7 @@ ClockHealth AplicaTurno(const std::optional<ClockHealth>& antes,
 std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
   if (!TabelaExiste()) return std::nullopt;
   db::Query query(connection_);
-  Prepara(query, TextoLeSaudeRelogio(banco_afd_));
+  Prepara(query, TextoLeSaudeRelogio(banco_afd_, colunas_ausentes_));
   query.ParamText(u"idrep", idrep);
   query.Open();
   if (query.Eof()) return std::nullopt;
@@ -150,7 +175,7 @@ std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
 std::vector<ClockHealth> HealthStore::LeTodos() {
   if (!TabelaExiste()) return {};
   db::Query query(connection_);
-  Prepara(query, TextoLeSaude(banco_afd_));
+  Prepara(query, TextoLeSaude(banco_afd_, colunas_ausentes_));
   query.Open();
   std::vector<ClockHealth> rows;
   for (; !query.Eof(); query.Next()) rows.push_back(LeLinha(query));

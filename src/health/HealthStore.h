@@ -13,7 +13,8 @@ namespace quelvar::health {
 
 // The clock health table of the AFD database, reached through the
 // application connection by its three-part name, like the AFD tables. The
-// table is created by the first turn recorded; reading never creates it. Belongs to the thread that
+// table is created by the first turn recorded, which also adds the columns an
+// older table lacks; reading never changes it. Belongs to the thread that
 // owns the connection; every method throws db::DatabaseError.
 class HealthStore {
  public:
@@ -34,6 +35,8 @@ class HealthStore {
   db::Connection& connection_;
   std::u16string banco_afd_;
   bool tabela_existe_ = false;
+  // Added columns the table still lacks, known once the table answered.
+  std::vector<std::u16string> colunas_ausentes_;
 };
 
 // A clock's health after one more turn, from its health before (none for a

@@ -12,7 +12,29 @@ void StatusBoard::Publish(StatusSnapshot snapshot) {
 
 std::shared_ptr<const StatusSnapshot> StatusBoard::Current() const {
   std::lock_guard lock(mutex_);
+  // A copy only when a count changed since the snapshot: records arrive far
+  // more often than the page is read, so the copy is made on reading.
+  std::shared_ptr<StatusSnapshot> merged;
+  for (size_t i = 0; i < current_->relogios.size(); ++i) {
+    const ClockStatus& relogio = current_->relogios[i];
+    if (relogio.etapa != TurnStage::kAtendendo) continue;
+    const auto count = ao_vivo_.find(relogio.saude.idrep);
+    if (count == ao_vivo_.end() || count->second == relogio.registros_em_andamento) continue;
+    if (!merged) merged = std::make_shared<StatusSnapshot>(*current_);
+    merged->relogios[i].registros_em_andamento = count->second;
+  }
+  if (merged) return merged;
   return current_;
+}
+
+void StatusBoard::RegistroGravado(const std::u16string& idrep) {
+  std::lock_guard lock(mutex_);
+  ++ao_vivo_[idrep];
+}
+
+void StatusBoard::ResetLiveRecords() {
+  std::lock_guard lock(mutex_);
+  ao_vivo_.clear();
 }
 
 }  // namespace quelvar::health

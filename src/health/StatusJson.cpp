@@ -17,11 +17,14 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
     relogios.push_back({
         {"idrep", text(s.idrep)},
         {"descricao", text(s.descricao)},
+        {"ip", text(r.ip)},
+        {"porta", r.porta},
         {"estado", ClockStateName(r.estado)},
         {"atrasado", r.atrasado},
         {"etapa", TurnStageName(r.etapa)},
         {"ultima_tentativa", hora(s.ultima_tentativa)},
         {"ultimo_sucesso", hora(s.ultimo_sucesso)},
+        {"falhando_desde", hora(s.falhas_seguidas > 0 ? s.inicio_falhas : u"")},
         {"falhas_seguidas", s.falhas_seguidas},
         {"ultima_falha", text(s.ultima_falha)},
         {"registros_ultima_passagem", s.registros_ultima_passagem},
@@ -30,6 +33,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"aguardando", s.aguardando},
         {"perdidos", s.perdidos},
         {"duracao_ms", s.duracao_ms},
+        {"registros_em_andamento", r.registros_em_andamento},
     });
   }
   ordered_json json{
@@ -43,6 +47,7 @@ std::string RenderJson(const StatusSnapshot& snapshot) {
         {"concluidos", snapshot.passagem.concluidos}}},
       {"ultima_passagem",
        {{"fim", hora(snapshot.ultima_passagem_fim)}, {"duracao_ms", snapshot.ultima_passagem_ms}}},
+      {"proxima_passagem", hora(snapshot.proxima_passagem)},
       {"relogios", relogios},
   };
   // Replaced rather than refused: a clock's broken text must not blank the page.

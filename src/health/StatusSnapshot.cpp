@@ -96,6 +96,8 @@ std::vector<ClockStatus> MergeHealth(const std::vector<ActiveClock>& ativos,
     if (status.registrado) status.saude = *found->second;
     status.saude.idrep = ativo.idrep;
     status.saude.descricao = ativo.descricao;
+    status.ip = ativo.ip;
+    status.porta = ativo.porta;
     status.estado = StateOf(status.saude, status.registrado, falhas_alerta);
     merged.push_back(std::move(status));
   }

@@ -30,14 +30,28 @@ enum class TurnStage { kForaDaPassagem, kAguardando, kAtendendo, kConcluido, kFa
 const char* TurnStageName(TurnStage stage);
 std::u16string TurnStageLabel(TurnStage stage);
 
+// What this instance did for a clock since it started: the counters of the
+// metrics, which start again at 0 with the process.
+struct ClockCounters {
+  std::int64_t registros = 0;  // records stored
+  std::int64_t passagens = 0;  // turns served, failed ones included
+  std::int64_t falhas = 0;     // failed turns
+};
+
 struct ClockStatus {
-  ClockHealth saude;        // descricao as registered in the clock list
+  ClockHealth saude;  // descricao as registered in the clock list
+  std::u16string ip;  // the clock's address, as registered
+  std::int32_t porta = 0;
   bool registrado = false;  // a turn of it has been recorded
   // No turn of it has been attempted for longer than the snapshot's limit:
   // failing, whatever its row last said (see WithOverdue).
   bool atrasado = false;
   ClockState estado = ClockState::kSemRegistro;
   TurnStage etapa = TurnStage::kForaDaPassagem;
+  // Records stored so far by its turn in progress (kAtendendo), not yet in
+  // saude or contadores.
+  std::int64_t registros_em_andamento = 0;
+  ClockCounters contadores;
 };
 
 struct PassProgress {
@@ -59,12 +73,16 @@ struct StatusSnapshot {
   // How long a clock may go without an attempt before it counts as failing;
   // 0: no limit (see OverdueLimit).
   std::int64_t limite_tentativa_s = 0;
+  std::int64_t passagens_concluidas = 0;  // passes ended since this instance started
+  std::u16string proxima_passagem;        // when the next pass is due; empty: unknown
 };
 
 // A clock of the active list, as the pass reads it.
 struct ActiveClock {
   std::u16string idrep;
   std::u16string descricao;
+  std::u16string ip;
+  std::int32_t porta = 0;
 };
 
 // One row per active clock, in list order, with its recorded health (rows of

@@ -38,13 +38,18 @@ RelatorioPassagem::RelatorioPassagem(const Opcoes& opcoes) : opcoes_(opcoes) {}
 
 void RelatorioPassagem::IniciaPassagem(std::vector<health::ClockStatus> relogios,
                                        std::chrono::system_clock::time_point inicio) {
+  snapshot_.falhas_alerta = opcoes_.falhas_alerta;
+  snapshot_.relogios = std::move(relogios);
   if (opcoes_.board) {
     const auto anterior = opcoes_.board->Current();
     snapshot_.ultima_passagem_fim = anterior->ultima_passagem_fim;
     snapshot_.ultima_passagem_ms = anterior->ultima_passagem_ms;
+    snapshot_.passagens_concluidas = anterior->passagens_concluidas;
+    for (const auto& antes : anterior->relogios) {
+      if (auto* r = Relogio(antes.saude.idrep)) r->contadores = antes.contadores;
+    }
+    opcoes_.board->ResetLiveRecords();
   }
-  snapshot_.falhas_alerta = opcoes_.falhas_alerta;
-  snapshot_.relogios = std::move(relogios);
   for (auto& r : snapshot_.relogios) {
     r.etapa = health::TurnStage::kAguardando;
     // What this run could not write is newer than what the table holds.
@@ -90,6 +95,11 @@ std::vector<std::u16string> RelatorioPassagem::TerminaTurno(
   }
   ++atendidos_;
   registros_ += turno.registros_gravados;
+  if (relogio) {
+    ++relogio->contadores.passagens;
+    relogio->contadores.registros += turno.registros_gravados;
+    if (turno.Falhou()) ++relogio->contadores.falhas;
+  }
   enviados_ += turno.colaboradores_enviados;
   recusados_ += turno.colaboradores_recusados;
   const std::u16string nome = turno.idrep + u" - " + turno.descricao;
@@ -160,6 +170,7 @@ std::u16string RelatorioPassagem::TerminaPassagem(std::chrono::system_clock::tim
   for (auto& r : snapshot_.relogios) r.etapa = health::TurnStage::kForaDaPassagem;
   snapshot_.ultima_passagem_fim = Hora(fim);
   snapshot_.ultima_passagem_ms = duracao.count();
+  ++snapshot_.passagens_concluidas;
   Publica();
   const bool mostra_interrupcao = interrompida || interrompidos_ > 0;
   return std::u16string(u"Resumo") + (mostra_interrupcao ? u" (passagem interrompida)" : u"") +

@@ -19,6 +19,7 @@ bool TfmMain::AlgumRelogioFalhou() const {
 void TfmMain::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas) {
   board_ = board;
   alertas_ = alertas;
+  AnunciaProximaPassagem();
 }
 
 void TfmMain::GravaAlertas() {
@@ -45,7 +46,8 @@ void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
   if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);
 
   std::vector<health::ActiveClock> ativos;
-  for (const auto& row : relogios) ativos.push_back({row.idrep, row.descricao});
+  for (const auto& row : relogios)
+    ativos.push_back({row.idrep, row.descricao, row.ip, row.portaip});
   std::vector<health::ClockHealth> anteriores;
   // Only the page shows the health kept so far; a pass without one need not
   // read it.

@@ -1,4 +1,5 @@
 // The timer schedule and the pass over all clocks.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -16,11 +17,14 @@
 
 namespace quelvar::host {
 
+namespace {
+// The counter's tick, after the first one (which comes at start-up's interval).
+constexpr std::chrono::milliseconds kMinuto(60000);
+}  // namespace
+
 void TfmMain::Timer1Timer(ui::Timer& sender) {
   // Only the first tick finds the start-up interval.
-  if (sender.Interval() != std::chrono::milliseconds(60000)) {
-    sender.SetInterval(std::chrono::milliseconds(60000));
-  }
+  if (sender.Interval() != kMinuto) sender.SetInterval(kMinuto);
   sender.Tag = sender.Tag + 1;
   if (sender.Tag < ReadTempoSinc(ArquivoIni)) return;
   ExecutaPassagem();
@@ -51,6 +55,25 @@ void TfmMain::ExecutaPassagem() {
   AlertaPassagem(falha);
   Timer1.SetEnabled(true);
   Timer1.Tag = 0;
+  AnunciaProximaPassagem();
+}
+
+std::optional<std::chrono::system_clock::time_point> TfmMain::ProximaPassagem() const {
+  if (!Timer1.Enabled()) return std::nullopt;
+  // The ticks still to count after the next one, a minute apart.
+  const int faltam = std::max(0, ReadTempoSinc(ArquivoIni) - Timer1.Tag - 1);
+  return Timer1.Due() + kMinuto * faltam;
+}
+
+void TfmMain::AnunciaProximaPassagem() {
+  if (!board_) return;
+  health::StatusSnapshot snapshot = *board_->Current();
+  snapshot.proxima_passagem.clear();
+  if (const auto quando = ProximaPassagem()) {
+    snapshot.proxima_passagem = health::HoraIso(*quando);
+    snapshot.proxima_passagem[10] = u' ';
+  }
+  board_->Publish(std::move(snapshot));
 }
 
 std::u16string TfmMain::SincronizaRelogios() {
@@ -76,7 +99,7 @@ std::u16string TfmMain::SincronizaRelogios() {
   qyRelogios.Close();
 
   IniciaRelatorio(relogios);
-  const collect::ContextoPassagem contexto{banco_afd_, vl_cpf_, this};
+  const collect::ContextoPassagem contexto{banco_afd_, vl_cpf_, this, board_};
   const std::int32_t simultaneos = ReadRelogiosSimultaneos(ArquivoIni);
   if (simultaneos <= 1) {
     AtendeEmSequencia(relogios, contexto);

@@ -22,8 +22,8 @@ health::StatusSnapshot LeSituacaoRelogios(db::Connection& connection,
   EscreveListaRelogios(lista);
   lista.Open();
   for (; !lista.Eof(); lista.Next()) {
-    ativos.push_back(
-        {lista.FieldByName(u"idrep").AsString(), lista.FieldByName(u"descricao").AsString()});
+    const collect::ClockRow row = LeRelogio(lista);
+    ativos.push_back({row.idrep, row.descricao, row.ip, row.portaip});
   }
   health::HealthStore store(connection, banco_afd);
   health::StatusSnapshot snapshot;

@@ -73,6 +73,9 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   // and counter reset), for the tick and for a one-off run.
   void ExecutaPassagem();
   ResultadoPassagem UltimaPassagem() const { return ultima_passagem_; }
+  // When the timer will start the next pass, if the settings stay as they
+  // are; none while the timer is off (a pass is running).
+  std::optional<std::chrono::system_clock::time_point> ProximaPassagem() const;
   // The outcome of every clock's turn in the last pass, in the order the
   // turns ended.
   const std::vector<collect::ResultadoTurno>& ResultadosUltimaPassagem() const {
@@ -130,6 +133,8 @@ class TfmMain : public ui::Window, public collect::JanelasRelogio, private colle
   void AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
                         const collect::ContextoPassagem& contexto, size_t simultaneos);
   void EncerraTurno(const collect::TurnoRelogio& turno);
+  // Shows ProximaPassagem on the status page's board, when there is one.
+  void AnunciaProximaPassagem();
   // Every turn of both paths ends here, on the main thread, once its lines
   // are logged: its outcome kept, its health recorded, its alerts decided.
   void RegistraTurno(const collect::ResultadoTurno& resultado);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "external/database/Query.h"
+#include "health/HealthStatements.h"
 #include "host/HostTestSupport.h"
 #include "support/TempDir.h"
 
@@ -87,6 +88,7 @@ TEST_F(HealthStoreTest, FollowsATurnSequence) {
   EXPECT_EQ(row->aguardando, 2);
   EXPECT_EQ(row->perdidos, 1);
   EXPECT_EQ(row->duracao_ms, 1500);
+  EXPECT_EQ(row->inicio_falhas, u"2026-11-02 07:20:00");  // the first of the two failures
 
   Grava(Turno(LocalMoment(2026, 11, 3, 0, 5, 0), u"", 4, 119), LedgerCounts{0, 1});
   row = store.Le(u"00014003750012345");
@@ -97,6 +99,7 @@ TEST_F(HealthStoreTest, FollowsATurnSequence) {
   EXPECT_EQ(row->registros_hoje, 4) << "a new day counts from zero";
   EXPECT_EQ(row->dia_registros, u"2026-11-03");
   EXPECT_EQ(row->maior_nsr, 119);
+  EXPECT_EQ(row->inicio_falhas, u"");
 }
 
 TEST_F(HealthStoreTest, NeverSucceededClockHasNoLastSuccess) {
@@ -131,6 +134,61 @@ TEST_F(HealthStoreTest, SecondStoreOnAnExistingTable) {
   again.Grava(AplicaTurno(again.Le(turno.idrep), turno, LedgerCounts{}));
   EXPECT_EQ(again.LeTodos().size(), 1u);
   EXPECT_EQ(again.Le(u"00014003750012345")->registros_hoje, 2);
+}
+
+// A site that has run an earlier version has the table without the columns
+// added since: it is read as it is, and the next turn recorded adds them,
+// keeping every row. A run of failures that began before counts from the
+// earliest attempt the row still knows.
+TEST_F(HealthStoreTest, UpgradesATableOfAnEarlierVersion) {
+  auto run = [&](const std::u16string& sql) {
+    db::Query query(connection);
+    query.SQL.Add(sql);
+    query.ExecSQL();
+  };
+  // The table's first form, as earlier versions made it.
+  run(u"create table afd.dbo.tbsauderep (idrep nvarchar(50) not null primary key, "
+      u"descricao nvarchar(100) null, dhultimatentativa datetime null, dhultimosucesso datetime "
+      u"null, falhasseguidas int not null default 0, ultimafalha nvarchar(1000) null, "
+      u"registrosultimapassagem int not null default 0, registroshoje int not null default 0, "
+      u"diaregistros char(10) null, maiornsr bigint not null default 0, aguardando int not null "
+      u"default 0, perdidos int not null default 0, duracaoms int not null default 0)");
+  run(u"insert into afd.dbo.tbsauderep (idrep, descricao, dhultimatentativa, falhasseguidas, "
+      u"ultimafalha, maiornsr) values ('00014003750012345', 'Recepção', '2026-11-02T06:50:00', 2, "
+      u"'Falha ao coletar: Timeout', 300)");
+  run(u"insert into afd.dbo.tbsauderep (idrep, descricao, maiornsr) "
+      u"values ('00014003750012346', 'Portaria', 120)");
+
+  auto rows = store.LeTodos();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].falhas_seguidas, 2);
+  EXPECT_EQ(rows[0].inicio_falhas, u"");
+  db::Query probe(connection);
+  probe.SQL.Add(u"select sql from afd.dbo.sqlite_master where name = 'tbsauderep'");
+  probe.Open();
+  EXPECT_EQ(probe.FieldByName(u"sql").AsString().find(u"dhiniciofalhas"), std::u16string::npos)
+      << "reading changed the table";
+  probe.Close();
+
+  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"Falha ao coletar: Timeout"), {});
+  rows = store.LeTodos();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].falhas_seguidas, 3);
+  EXPECT_EQ(rows[0].inicio_falhas, u"2026-11-02 06:50:00");
+  EXPECT_EQ(rows[0].maior_nsr, 300);
+  EXPECT_EQ(rows[1].maior_nsr, 120);
+
+  // Another store (another pass, or another instance) finds the table done.
+  HealthStore again(connection, u"afd");
+  again.Grava(Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 1, 301), {});
+  again.Grava(Turno(LocalMoment(2026, 11, 2, 7, 20, 0), u"Falha ao coletar: Timeout"), {});
+  EXPECT_EQ(again.Le(u"00014003750012345")->inicio_falhas, u"2026-11-02 07:20:00");
+}
+
+TEST(HealthStatementsTest, AddedColumnIsAddedTheSameWayOnBothServers) {
+  ASSERT_FALSE(ColunasAcrescentadasSaude().empty());
+  EXPECT_EQ(TextoAcrescentaColunaSaude(u"2024afd", ColunasAcrescentadasSaude().front()),
+            Linhas{u"alter table [2024afd].dbo.[tbsauderep] add dhiniciofalhas datetime null"});
 }
 
 }  // namespace

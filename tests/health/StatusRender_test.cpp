@@ -77,7 +77,29 @@ TEST(StatusRenderTest, HtmlShowsThePassInProgress) {
   const std::string html = RenderHtml(s);
   EXPECT_NE(html.find("Passagem em andamento desde 2026-11-02 07:20:00: 1 de 3"),
             std::string::npos);
-  EXPECT_NE(html.find("<td class=\"etapa\">Em atendimento</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"etapa\">Em atendimento: 0 registro(s)</td>"), std::string::npos);
+}
+
+TEST(StatusRenderTest, HtmlShowsAddressFailingSinceAndNextPass) {
+  StatusSnapshot s = Hostile();
+  s.relogios[0].ip = u"192.168.0.10";
+  s.relogios[0].porta = 3000;
+  s.relogios[0].saude.inicio_falhas = u"2026-11-01 07:00:00";  // an old run, now over
+  s.relogios[1].saude.inicio_falhas = u"2026-11-02 06:00:00";
+  s.ultima_passagem_fim = u"2026-11-02 07:14:00";
+  s.proxima_passagem = u"2026-11-02 07:24:00";
+  const std::string html = RenderHtml(s);
+  EXPECT_NE(html.find("<td class=\"endereco\">192.168.0.10:3000</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"desde\"><span class=\"dia\">2026-11-02</span> 06:00:00</td>"),
+            std::string::npos);
+  EXPECT_EQ(html.find("2026-11-01 07:00:00"), std::string::npos);
+  EXPECT_NE(html.find("Próxima passagem: 2026-11-02 07:24:00."), std::string::npos);
+  const auto json = nlohmann::json::parse(RenderJson(s));
+  EXPECT_EQ(json["relogios"][0]["ip"], "192.168.0.10");
+  EXPECT_EQ(json["relogios"][0]["porta"], 3000);
+  EXPECT_EQ(json["relogios"][0]["falhando_desde"], "");
+  EXPECT_EQ(json["relogios"][1]["falhando_desde"], "2026-11-02 06:00:00");
+  EXPECT_EQ(json["proxima_passagem"], "2026-11-02 07:24:00");
 }
 
 TEST(StatusRenderTest, JsonCarriesTheTextsWhole) {
@@ -114,16 +136,57 @@ TEST(StatusRenderTest, MetricsFollowTheTextFormat) {
       ++samples;
     }
   }
-  EXPECT_EQ(samples, 10 * 3 + 3);
-  EXPECT_NE(text.find("quelvar_clock_up{idrep=\"00014003750012345\",descricao=\"<script>alert(1)"
-                      "</script>\"} 1\n"),
+  // build and clock info, five states and 14 other families per clock, five of the pass
+  EXPECT_EQ(samples, 1 + 3 + 5 * 3 + 14 * 3 + 5);
+  EXPECT_NE(text.find("quelvar_clock_info{idrep=\"00014003750012345\",descricao=\"<script>"
+                      "alert(1)</script>\"} 1\n"),
             std::string::npos);
-  EXPECT_NE(text.find(Utf16ToUtf8(u"descricao=\"Galpão \\\\ \\\"norte\\\"\\nfundos\"} 0\n")),
+  EXPECT_NE(text.find(Utf16ToUtf8(u"descricao=\"Galpão \\\\ \\\"norte\\\"\\nfundos\"} 1\n")),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("quelvar_clock_turn_duration_seconds{idrep=\"00014003750012345\","),
+  EXPECT_NE(text.find("quelvar_clock_up{idrep=\"00014003750012345\"} 1\n"), std::string::npos);
+  EXPECT_NE(text.find("quelvar_clock_turn_duration_seconds{idrep=\"00014003750012345\"} 1.234\n"),
             std::string::npos);
-  EXPECT_NE(text.find("} 1.234\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("quelvar_clock_state{idrep=\"00014003750012348\",state=\"sem-registro\"} 1\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("quelvar_clock_state{idrep=\"00014003750012348\",state=\"ok\"} 0\n"),
+            std::string::npos);
+}
+
+// A renamed clock keeps its series: the description is a label of the info
+// metric only.
+TEST(StatusRenderTest, MetricsLabelClocksByIdrepOnly) {
+  const std::string text = RenderMetrics(Hostile());
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("#") || line.starts_with("quelvar_clock_info{")) continue;
+    EXPECT_EQ(line.find("descricao="), std::string::npos) << line;
+  }
+}
+
+// Counters go on while the turn stores records, and never back when it ends.
+TEST(StatusRenderTest, RecordsOfTheTurnInProgressCount) {
+  StatusSnapshot s = Hostile();
+  ClockStatus& r = s.relogios[0];
+  r.contadores = {1000, 7, 2};
+  r.etapa = TurnStage::kAtendendo;
+  r.registros_em_andamento = 25;
+  const std::string metrics = RenderMetrics(s);
+  EXPECT_NE(metrics.find("quelvar_clock_records_stored_total{idrep=\"00014003750012345\"} 1025\n"),
+            std::string::npos)
+      << metrics;
+  EXPECT_NE(metrics.find("quelvar_clock_records_today{idrep=\"00014003750012345\"} 67\n"),
+            std::string::npos);
+  EXPECT_NE(metrics.find("quelvar_clock_passes_total{idrep=\"00014003750012345\"} 7\n"),
+            std::string::npos);
+  EXPECT_NE(metrics.find("quelvar_clock_failures_total{idrep=\"00014003750012345\"} 2\n"),
+            std::string::npos);
+  const std::string html = RenderHtml(s);
+  EXPECT_NE(html.find("<td class=\"numero hoje\">67</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"etapa\">Em atendimento: 25 registro(s)</td>"),
+            std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(RenderJson(s))["relogios"][0]["registros_em_andamento"], 25);
 }
 
 }  // namespace

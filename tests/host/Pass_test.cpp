@@ -115,6 +115,49 @@ TEST(Pass, ClocksServedAtOnceReachTheBoardAndTheHealthTable) {
   EXPECT_EQ(saude.FieldByName(u"n").AsInteger(), 4);
 }
 
+// The page follows a turn while it runs: the records it stores are counted
+// as they arrive, not when the turn ends; the instance's counters add up
+// pass after pass.
+TEST(Pass, BoardCountsRecordsAsTheTurnStoresThem) {
+  PassFixture f;
+  testing::ServeOneClockAtATime(f.dir.Path());
+  health::StatusBoard board;
+  f.fmMain->UsaSituacao(&board, nullptr);
+  std::vector<std::string> seen;
+  f.fmMain->Memo1.OnAdd([&](const std::u16string& line) {
+    if (line.find(u"registro(s) gravado(s), NSR") == std::u16string::npos) return;
+    const auto shown = board.Current();
+    for (const auto& r : shown->relogios) {
+      if (r.etapa != health::TurnStage::kAtendendo) continue;
+      seen.push_back(Utf16ToUtf8(r.saude.idrep) + " " + std::to_string(r.registros_em_andamento) +
+                     " " + std::to_string(r.saude.registros_hoje));
+    }
+  });
+  f.fmMain->ExecutaPassagem();
+  f.fmMain->ExecutaPassagem();
+  f.fmMain->UsaSituacao(nullptr, nullptr);
+
+  // Stored, not yet recorded as the clock's health.
+  EXPECT_EQ(seen, (std::vector<std::string>{"00014003750012345 300 0", "00014003750012346 200 0"}));
+  const auto snapshot = board.Current();
+  EXPECT_EQ(snapshot->passagens_concluidas, 2);
+  EXPECT_FALSE(snapshot->proxima_passagem.empty());
+  std::vector<std::string> contadores;
+  for (const auto& r : snapshot->relogios) {
+    EXPECT_EQ(r.registros_em_andamento, 0);
+    contadores.push_back(Utf16ToUtf8(r.saude.idrep) + " " + Utf16ToUtf8(r.ip) + ":" +
+                         std::to_string(r.porta) + " " + std::to_string(r.contadores.registros) +
+                         " " + std::to_string(r.contadores.passagens) + " " +
+                         std::to_string(r.contadores.falhas));
+  }
+  EXPECT_EQ(contadores, (std::vector<std::string>{
+                            "00014003750012345 192.168.0.101:3000 300 2 0",
+                            "00014003750012346 192.168.0.102:3000 200 2 0",
+                            "00014003750012347 192.168.0.103:3000 0 2 2",
+                            "00014003750012348 192.168.0.104:3000 0 2 2",
+                        }));
+}
+
 TEST(Pass, OneClockAtATimeGivesEveryListedClockOneTurnInDatabaseOrder) {
   PassFixture f;
   testing::ServeOneClockAtATime(f.dir.Path());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Utf.h"
+#include "health/StatusBoard.h"
 #include "host/HostTestSupport.h"
 #include "support/Workspace.h"
 
@@ -23,7 +24,11 @@ TEST(PassagemParalela, DemoWithFourWorkersServesEachClockOnceInOneBlockEach) {
   testing::AddSetting(f.dir.Path(), "relogiossimultaneos=4");
   f.fmMain = std::make_unique<TfmMain>(f.app, f.dir.Path());
   f.fmMain->FormCreate();
+  // The page's board, which the workers tell of every record they store.
+  health::StatusBoard board;
+  f.fmMain->UsaSituacao(&board, nullptr);
   f.fmMain->ExecutaPassagem();
+  f.fmMain->UsaSituacao(nullptr, nullptr);
 
   // Blocks end with two empty lines; the pass's last line stands alone.
   std::vector<std::vector<std::string>> blocos(1);
@@ -75,6 +80,13 @@ TEST(PassagemParalela, DemoWithFourWorkersServesEachClockOnceInOneBlockEach) {
   std::sort(resultados.begin(), resultados.end());
   EXPECT_EQ(resultados, kAtivos);
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
+
+  std::vector<std::string> gravados;
+  for (const auto& r : board.Current()->relogios) {
+    gravados.push_back(Utf16ToUtf8(r.saude.idrep) + " " + std::to_string(r.contadores.registros));
+  }
+  EXPECT_EQ(gravados, (std::vector<std::string>{"00014003750012345 300", "00014003750012346 200",
+                                                "00014003750012347 0", "00014003750012348 0"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Utf.h"
+#include "health/HealthStore.h"
+#include "health/StatusBoard.h"
 #include "host/HostTestSupport.h"
 #include "ui/EventLoop.h"
 
@@ -38,19 +41,30 @@ TEST_P(Schedule, PassesStartOnTheTicksOfTheCounter) {
   loop.Add(f.fmMain->Timer1);
   const auto start = f.app.clock.Now();
 
+  // The status page's "next pass", as shown before each pass, against the
+  // moment the pass starts.
+  health::StatusBoard board;
+  std::vector<std::string> announced, started;
   std::vector<milliseconds> starts;
   f.fmMain->Memo1.OnAdd([&](const std::u16string& line) {
     if (line.find(u"Falha ao conectar") == std::u16string::npos) return;
     starts.push_back(std::chrono::duration_cast<milliseconds>(f.app.clock.Now() - start));
+    announced.push_back(Utf16ToUtf8(board.Current()->proxima_passagem));
+    std::u16string now = health::HoraIso(f.app.clock.Now());
+    now[10] = u' ';
+    started.push_back(Utf16ToUtf8(now));
     f.app.clock.Advance(c.pass_takes);  // the pass's own duration
   });
   f.fmMain->FormCreate();
   if (c.temposinc_after_start) {
     testing::WriteText(f.dir.Path() / "SISTEMA.INI", ini(*c.temposinc_after_start));
   }
+  f.fmMain->UsaSituacao(&board, nullptr);
   loop.Run([] { return false; }, start + minutes(45));
+  f.fmMain->UsaSituacao(nullptr, nullptr);
 
   EXPECT_EQ(starts, c.expected_starts);
+  EXPECT_EQ(announced, started);
   EXPECT_TRUE(f.fmMain->Timer1.Enabled());
   EXPECT_EQ(f.fmMain->Timer1.Interval(), milliseconds(60000));
 }

@@ -16,6 +16,7 @@
 #include "external/database/NamedParameters.h"
 #include "external/database/Query.h"
 #include "external/database/ServerLock.h"
+#include "health/HealthStatements.h"
 #include "host/CatalogueProbes.h"
 #include "host/ListaRelogios.h"
 #include "staff/Instrucoes.h"
@@ -77,6 +78,17 @@ int main() {
   texts.Add("db/ServerUnlockStatement", db::ServerUnlockStatement());
   texts.Add("check/AfdTablesProbe", host::AfdTablesProbe(kSqlServer, kBancoAfd));
   texts.Add("check/ImportProcedureProbe", host::ImportProcedureProbe(kSqlServer));
+  texts.Add("health/TextoCriaTabelaSaude", health::TextoCriaTabelaSaude(kBancoAfd));
+  for (const auto& coluna : health::ColunasAcrescentadasSaude()) {
+    texts.Add("health/TextoProvaColunaSaude", health::TextoProvaColunaSaude(kBancoAfd, coluna));
+    texts.Add("health/TextoAcrescentaColunaSaude",
+              health::TextoAcrescentaColunaSaude(kBancoAfd, coluna));
+  }
+  texts.Add("health/TextoInsereSaude", health::TextoInsereSaude(kBancoAfd));
+  texts.Add("health/TextoGravaSaude", health::TextoGravaSaude(kBancoAfd));
+  texts.Add("health/TextoLeSaude", health::TextoLeSaude(kBancoAfd, {}));
+  texts.Add("health/TextoLeSaudeRelogio (before the upgrade)",
+            health::TextoLeSaudeRelogio(kBancoAfd, {u"dhiniciofalhas"}));
   std::cout << texts.Json().dump(1) << '\n';
   return 0;
 }
