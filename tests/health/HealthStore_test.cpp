@@ -170,7 +170,10 @@ TEST_F(HealthStoreTest, UpgradesATableOfAnEarlierVersion) {
       << "reading changed the table";
   probe.Close();
 
-  store.Grava(Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"Falha ao coletar: Timeout"), {});
+  const auto grava = [](HealthStore& em, const collect::ResultadoTurno& turno) {
+    em.Grava(AplicaTurno(em.Le(turno.idrep), turno, std::nullopt));
+  };
+  grava(store, Turno(LocalMoment(2026, 11, 2, 7, 0, 0), u"Falha ao coletar: Timeout"));
   rows = store.LeTodos();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].falhas_seguidas, 3);
@@ -180,8 +183,8 @@ TEST_F(HealthStoreTest, UpgradesATableOfAnEarlierVersion) {
 
   // Another store (another pass, or another instance) finds the table done.
   HealthStore again(connection, u"afd");
-  again.Grava(Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 1, 301), {});
-  again.Grava(Turno(LocalMoment(2026, 11, 2, 7, 20, 0), u"Falha ao coletar: Timeout"), {});
+  grava(again, Turno(LocalMoment(2026, 11, 2, 7, 10, 0), u"", 1, 301));
+  grava(again, Turno(LocalMoment(2026, 11, 2, 7, 20, 0), u"Falha ao coletar: Timeout"));
   EXPECT_EQ(again.Le(u"00014003750012345")->inicio_falhas, u"2026-11-02 07:20:00");
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/LocalTime.h"
 #include "common/Utf.h"
 #include "health/HealthStore.h"
 
@@ -98,8 +99,10 @@ TEST(StatusRenderTest, HtmlShowsAddressFailingSinceAndNextPass) {
   EXPECT_EQ(json["relogios"][0]["ip"], "192.168.0.10");
   EXPECT_EQ(json["relogios"][0]["porta"], 3000);
   EXPECT_EQ(json["relogios"][0]["falhando_desde"], "");
-  EXPECT_EQ(json["relogios"][1]["falhando_desde"], "2026-11-02 06:00:00");
-  EXPECT_EQ(json["proxima_passagem"], "2026-11-02 07:24:00");
+  // For programs, with the zone's offset.
+  EXPECT_EQ(json["relogios"][1]["falhando_desde"],
+            Utf16ToUtf8(IsoLocalTime(u"2026-11-02 06:00:00")));
+  EXPECT_EQ(json["proxima_passagem"], Utf16ToUtf8(IsoLocalTime(u"2026-11-02 07:24:00")));
 }
 
 TEST(StatusRenderTest, JsonCarriesTheTextsWhole) {
@@ -232,12 +235,10 @@ TEST(StatusOverdueTest, OldLastAttemptMakesAClockFailing) {
   EXPECT_NE(RenderHtml(agora_visto).find("Nenhuma tentativa desde " + Utf16ToUtf8(ha(21))),
             std::string::npos);
   const std::string metricas = RenderMetrics(agora_visto);
-  EXPECT_NE(metricas.find(Utf16ToUtf8(
-                u"quelvar_clock_up{idrep=\"00014003750012345\",descricao=\"Recepção\"} 0\n")),
+  EXPECT_NE(metricas.find(Utf16ToUtf8(u"quelvar_clock_up{idrep=\"00014003750012345\"} 0\n")),
             std::string::npos)
       << metricas;
-  EXPECT_NE(metricas.find(Utf16ToUtf8(
-                u"quelvar_clock_up{idrep=\"00014003750012346\",descricao=\"Portaria\"} 1\n")),
+  EXPECT_NE(metricas.find(Utf16ToUtf8(u"quelvar_clock_up{idrep=\"00014003750012346\"} 1\n")),
             std::string::npos)
       << metricas;
 
