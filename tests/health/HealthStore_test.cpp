@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "external/database/Query.h"
-#include "host/HostTestSupport.h"
+#include "support/LocalMoment.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace quelvar::health {
 namespace {
