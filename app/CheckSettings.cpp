@@ -43,6 +43,7 @@ void CheckIntegers(const host::ProfileFile& ini, std::vector<CheckItem>& items) 
       {u"debug", 0, u"debug=1"},
       {u"falhasalerta", host::kFalhasAlertaPadrao, u"falhasalerta=3"},
       {u"portastatus", 0, u"portastatus=8080"},
+      {u"tempolimitesql", db::ConnectionSettings::kTempoLimiteSqlPadrao, u"tempolimitesql=60"},
   };
   for (const auto& k : keys) {
     const std::u16string name(k.key);

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "common/StopRequest.h"
+
 namespace quelvar::ui {
 
-// A request to end the run, as a signal handler makes it. Only a flag is set
-// there; the run ends at the next point where no statement or clock exchange
-// is in progress (the event loop between ticks, or a message-processing step).
-// Safe to call from a signal handler.
-void RequestStop(int reason) noexcept;
-bool StopRequested() noexcept;
-// The reason given to RequestStop (a signal number), 0 when none was made.
-int StopReason() noexcept;
+// The stop request belongs to common/, where the database layer sees it too;
+// the window layer and its users keep their names for it.
+using quelvar::RequestStop;
+using quelvar::StopReason;
+using quelvar::StopRequested;
 
 }  // namespace quelvar::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct ConnectionSettings {
   // ODBC driver for the "ado" protocol's SQL Server providers; empty: the
   // backend picks an installed one.
   std::u16string DriverODBC;
+  // Seconds a statement may run on the server before the driver cancels it
+  // (ODBC's query timeout); 0: no limit. The embedded backend has no server
+  // to wait for and ignores it.
+  std::int32_t TempoLimiteSql = kTempoLimiteSqlPadrao;
+
+  static constexpr std::int32_t kTempoLimiteSqlPadrao = 60;
 };
 
 // One open connection of a backend. Statements arrive in the system's SQL

@@ -1,8 +1,8 @@
-#include "ui/StopRequest.h"
+#include "common/StopRequest.h"
 
 #include <atomic>
 
-namespace quelvar::ui {
+namespace quelvar {
 namespace {
 
 // Lock-free, so that the signal handler may write it.
@@ -24,4 +24,4 @@ int StopReason() noexcept {
   return reason < 0 ? 0 : reason;
 }
 
-}  // namespace quelvar::ui
+}  // namespace quelvar
