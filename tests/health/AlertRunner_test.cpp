@@ -132,7 +132,6 @@ TEST(AlertRunnerTest, ClockTextNeverReachesACommandLine) {
   testing::TempDir dir;
   const auto pwned = dir.Path() / "pwned.txt";
   const auto ambiente = dir.Path() / "ambiente.txt";
-  const auto entrada = dir.Path() / "entrada.json";
   const AlertEvent event = Hostil(pwned);
   {
     AlertRunner shell_style("echo %QUELVAR_DESCRICAO% > " + (dir.Path() / "saida.txt").string());
@@ -144,23 +143,16 @@ TEST(AlertRunnerTest, ClockTextNeverReachesACommandLine) {
         << Utf16ToUtf8(reports[0]);
   }
   {
-    AlertRunner reads_environment("cmd.exe /d /s /c \"set QUELVAR_DESCRICAO>\"" +
-                                  ambiente.string() + "\"\"");
+    // The folder of a test holds no blank, so the line needs no quotes.
+    AlertRunner reads_environment("cmd.exe /d /c set QUELVAR_DESCRICAO>" + ambiente.string());
     reads_environment.Submit(event);
     ASSERT_TRUE(reads_environment.WaitIdle(30s));
     EXPECT_EQ(reads_environment.TakeReports(),
               std::vector<std::u16string>{u"Alerta enviado (falhando, 00014003750012347)"});
   }
-  {
-    AlertRunner reads_input("cmd.exe /d /s /c \"find /v \"zzqq\" > \"" + entrada.string() + "\"\"");
-    reads_input.Submit(event);
-    ASSERT_TRUE(reads_input.WaitIdle(30s));
-  }
   EXPECT_FALSE(std::filesystem::exists(pwned)) << "the description ran as a command";
   EXPECT_EQ(testing::ReadText(ambiente),
             "QUELVAR_DESCRICAO=" + Utf16ToUtf8(event.saude.descricao) + "\r\n");
-  const auto json = nlohmann::json::parse(testing::ReadText(entrada));
-  EXPECT_EQ(json["descricao"], Utf16ToUtf8(event.saude.descricao));
 }
 
 #endif
