@@ -93,6 +93,17 @@ Judgement DiasLog(std::int32_t valor) {
   return Fine();
 }
 
+Judgement TempoLimiteSql(std::int32_t valor) {
+  if (valor < 0) {
+    return {Result::kWarning,
+            ToU16(valor) + u" é negativo: usado o padrão de " +
+                ToU16(db::ConnectionSettings::kTempoLimiteSqlPadrao) +
+                u" segundos. Escreva tempolimitesql=0 para nenhum limite"};
+  }
+  if (valor == 0) return {Result::kOk, u"nenhum limite de tempo para as instruções"};
+  return Fine();
+}
+
 // Range and port in use are told by CheckStatusPage.
 Judgement Any(std::int32_t) {
   return Fine();
@@ -111,6 +122,8 @@ void CheckIntegers(const host::ProfileFile& ini, std::vector<CheckItem>& items, 
       {u"falhasalerta", host::kFalhasAlertaPadrao, u"falhasalerta=3", FalhasAlerta},
       {u"diaslog", host::kDiasLogPadrao, u"diaslog=90", DiasLog},
       {u"portastatus", 0, u"portastatus=8080", Any},
+      {u"tempolimitesql", db::ConnectionSettings::kTempoLimiteSqlPadrao, u"tempolimitesql=60",
+       TempoLimiteSql},
   };
   porta_lida = false;
   for (const auto& k : keys) {

@@ -1,7 +1,8 @@
 ; Installer of the Windows edition, built on Linux with makensis:
 ;   makensis -DEXE=<quelvar.exe> -DDOCS=<docs folder> -DOUTFILE=<setup.exe> quelvar.nsi
 ; The program writes its daily log beside the executable, so it is installed
-; in a folder its users can write to, not under Program Files.
+; in a folder of its own, not under Program Files; the installer gives that
+; folder the permissions Program Files would have had (see ProtegePasta).
 
 Unicode true
 !ifndef EXE
@@ -31,8 +32,32 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; The service runs quelvar.exe as LocalSystem, and SISTEMA.INI holds the
+; database login: a folder under C:\ inherits write access for every
+; authenticated user, who could then replace the program. Only administrators
+; and SYSTEM may change the folder and what is in it; other users may read and
+; run. Done before anything is written into it. Well-known SIDs, so that a
+; Windows in another language (Administradores, Usuários) matches as well.
+; A folder an ordinary user created beforehand is taken from them: its owner
+; becomes the administrators, and what it holds loses any permission of its
+; own and inherits the folder's.
+Function ProtegePasta
+  CreateDirectory "$INSTDIR"
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /setowner *S-1-5-32-544 /T /C /Q'
+  Pop $0
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /reset /T /C /Q'
+  Pop $0
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q'
+  Pop $0
+  StrCmp $0 0 protegida
+    MessageBox MB_ICONSTOP "Não foi possível restringir as permissões de $INSTDIR (icacls: $0). Nada foi instalado." /SD IDOK
+    Abort
+  protegida:
+FunctionEnd
+
 Section "Quelvar" SecPrograma
   SectionIn RO
+  Call ProtegePasta
   ; A running service holds quelvar.exe open: an upgrade stops it first and
   ; starts it again at the end (section SecServico).
   IfFileExists "$INSTDIR\quelvar.exe" 0 +2

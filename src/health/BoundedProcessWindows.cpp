@@ -115,7 +115,12 @@ ProcessOutcome RunBounded(const std::string& command, const std::string& input,
   startup.hStdInput = in_read.get();
   startup.hStdOutput = out_write.get();
   startup.hStdError = out_write.get();
-  std::wstring line = L"cmd.exe /d /s /c \"" + Wide(command) + L"\"";
+  // Started as written, with no cmd.exe in between: cmd.exe would expand a
+  // %QUELVAR_...% variable into the command line before parsing it, so a
+  // clock's description holding & | " would become commands. The clock's
+  // texts reach the command only on its standard input and in its
+  // environment, never in this line.
+  std::wstring line = Wide(command);
   std::wstring env = EnvironmentBlock(environment);
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,

@@ -10,7 +10,9 @@ namespace quelvar::health {
 
 // The read-only status page over HTTP: `/` (HTML), `/status.json` and
 // `/metrics`, each rendered from the board's latest snapshot. Only GET and
-// HEAD are answered.
+// HEAD are answered. However many clients connect, and however slowly they
+// send, the page holds a fixed number of threads and connections (see
+// http/BoundedServer.h).
 //
 // Thread contract: constructed, started and destroyed on one thread (the
 // main window's); requests are served on threads of its own, which only read

@@ -47,6 +47,11 @@ ConnectionConfig ReadConnectionConfig(const ProfileFile& ini, const std::filesys
     config.conexao.Database = AnchoredDatabase(config.conexao.Database, folder);
   }
   config.conexao.DriverODBC = ini.ReadString(kSecaoConfig, u"driverODBC", u"");
+  // 0 turns the limit off; a negative value is taken for a typo, not for that.
+  const std::int32_t limite = ini.ReadInteger(kSecaoConfig, u"tempolimitesql",
+                                              db::ConnectionSettings::kTempoLimiteSqlPadrao);
+  config.conexao.TempoLimiteSql =
+      limite < 0 ? db::ConnectionSettings::kTempoLimiteSqlPadrao : limite;
   config.BancoAFD = ini.ReadString(kSecaoConfig, u"databaseAFD", u"halvoret_afd");
   config.conexao.Origem = DescribeSettingsFile(ini);
   return config;

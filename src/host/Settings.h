@@ -34,7 +34,7 @@ inline constexpr std::u16string_view kChavesConfig[] = {
     u"sdkProgID",    u"relogiossimultaneos",
     u"falhasalerta", u"comandoalerta",
     u"portastatus",  u"enderecostatus",
-    u"diaslog",
+    u"diaslog",      u"tempolimitesql",
 };
 
 // The reader of folder/SISTEMA.INI. A missing file gives every default.

@@ -4,8 +4,8 @@
 
 namespace quelvar::ui {
 
-// The run's stop request, kept below every layer so that the database's
-// waits can look at it too.
+// The stop request belongs to common/, where the database layer sees it too;
+// the window layer and its users keep their names for it.
 using quelvar::RequestStop;
 using quelvar::StopReason;
 using quelvar::StopRequested;

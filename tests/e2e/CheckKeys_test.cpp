@@ -164,6 +164,8 @@ TEST_F(CheckKeys, EveryDocumentedKeyWithAWrongValueIsNamed) {
        {"enderecostatus",
         {"portastatus=" + free_port, "enderecostatus=192.0.2.1"},
         "AVISO: \"192.0.2.1\" não é um endereço desta máquina"}},
+      {"tempolimitesql",
+       {"tempolimitesql", {"tempolimitesql=-5"}, "AVISO: -5 é negativo: usado o padrão de 60"}},
       {"diaslog",
        {"diaslog",
         {"diaslog=abc"},

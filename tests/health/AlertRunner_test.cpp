@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "common/Utf.h"
-#include "host/HostTestSupport.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace quelvar::health {
 namespace {

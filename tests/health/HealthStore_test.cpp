@@ -5,8 +5,9 @@
 
 #include "external/database/Query.h"
 #include "health/HealthStatements.h"
-#include "host/HostTestSupport.h"
+#include "support/LocalMoment.h"
 #include "support/TempDir.h"
+#include "support/TextFiles.h"
 
 namespace quelvar::health {
 namespace {

@@ -19,6 +19,7 @@ TEST(Settings, DefaultsWithoutSettingsFile) {
   EXPECT_EQ(config.conexao.Password, u"");
   EXPECT_EQ(config.conexao.Protocol, u"ado");
   EXPECT_EQ(config.BancoAFD, u"halvoret_afd");
+  EXPECT_EQ(config.conexao.TempoLimiteSql, 60);
   EXPECT_EQ(ReadTempoSinc(ini), 10);
   EXPECT_EQ(ReadCpfPadrao(ini), kCpfPadrao);
   const SdkConfig sdk = ReadSdkConfig(ini);
@@ -51,6 +52,7 @@ TEST(Settings, EveryKeyOfTheConfigSection) {
                      "Protocol=ado\r\n"
                      "databaseAFD=afd_2024\r\n"
                      "driverODBC=FreeTDS\r\n"
+                     "tempolimitesql=0\r\n"
                      "sdk=simulador\r\n"
                      "frota=frotas/demo.json\r\n"
                      "sdkProgID=Fabricante.Rep.1\r\n");
@@ -64,12 +66,19 @@ TEST(Settings, EveryKeyOfTheConfigSection) {
   EXPECT_EQ(config.conexao.Protocol, u"ado");
   EXPECT_EQ(config.conexao.DriverODBC, u"FreeTDS");
   EXPECT_EQ(config.BancoAFD, u"afd_2024");
+  EXPECT_EQ(config.conexao.TempoLimiteSql, 0) << "0 turns the statement time limit off";
   EXPECT_EQ(ReadTempoSinc(ini), 3);
   EXPECT_EQ(ReadCpfPadrao(ini), u"52998224725");
   const SdkConfig sdk = ReadSdkConfig(ini);
   EXPECT_EQ(sdk.sdk, u"simulador");
   EXPECT_EQ(sdk.frota, dir.Path() / "frotas" / "demo.json");
   EXPECT_EQ(sdk.sdkProgID, u"Fabricante.Rep.1");
+}
+
+TEST(Settings, ANegativeStatementTimeLimitKeepsTheDefault) {
+  testing::TempDir dir;
+  testing::WriteText(dir.Path() / "SISTEMA.INI", "[config]\r\ntempolimitesql=-5\r\n");
+  EXPECT_EQ(ReadConnectionConfig(SettingsFile(dir.Path())).conexao.TempoLimiteSql, 60);
 }
 
 struct DatabaseCase {

@@ -12,7 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // What each layer of src/ may include besides itself. Arrows point inward:
-// a layer never sees the ones that use it.
+// a layer never sees the ones that use it. Every folder of src/ is listed:
+// a new one is a failure until its place among the layers is decided here.
 const std::map<std::string, std::set<std::string>>& AllowedLayers() {
   static const std::map<std::string, std::set<std::string>> allowed = {
       {"common", {}},
@@ -21,9 +22,18 @@ const std::map<std::string, std::set<std::string>>& AllowedLayers() {
       {"clock", {"external", "ui", "common"}},
       {"collect", {"clock", "external", "ui", "common"}},
       {"staff", {"collect", "clock", "external", "ui", "common"}},
-      {"host", {"staff", "collect", "clock", "external", "ui", "common"}},
+      {"health", {"collect", "external", "ui", "common"}},
+      {"host", {"staff", "health", "collect", "clock", "external", "ui", "common"}},
   };
   return allowed;
+}
+
+// Folders of tests/ that are no layer's suite and may use every layer. Any
+// other folder of tests/ must be named after a layer.
+const std::set<std::string>& UnlayeredTestFolders() {
+  static const std::set<std::string> folders = {"e2e",  "windows", "support",  "layers",
+                                                "fuzz", "tsql",    "packaging"};
+  return folders;
 }
 
 // Platform headers whose types must stay inside one backend: the rest of the
@@ -61,6 +71,16 @@ std::optional<std::string> LayerOf(const std::string& relative) {
   const std::string first = folder.substr(0, folder.find('/'));
   if (AllowedLayers().count(first)) return first;
   return std::nullopt;
+}
+
+// The first part of a file's folder below src/ or tests/ when the table
+// does not know it: such a folder has no rule yet.
+std::optional<std::string> UnknownFolder(const std::string& relative) {
+  const std::string folder = Folder(relative);
+  const std::string first = folder.substr(0, folder.find('/'));
+  if (first.empty() || AllowedLayers().count(first)) return std::nullopt;
+  if (relative.rfind("tests/", 0) == 0 && UnlayeredTestFolders().count(first)) return std::nullopt;
+  return relative.substr(0, relative.find('/') + 1) + first;
 }
 
 bool MayUse(const std::string& layer, const std::string& used) {
@@ -104,15 +124,19 @@ class Checker {
 
   std::vector<Violation> Run() {
     std::vector<Violation> violations;
+    std::set<std::string> unknown;
     for (const char* top : {"src", "app", "tests"}) {
       if (!fs::exists(root_ / top)) continue;
       for (const auto& entry : fs::recursive_directory_iterator(root_ / top)) {
         const auto extension = entry.path().extension();
         if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp")) {
-          CheckFile(Slashed(fs::relative(entry.path(), root_)), violations);
+          const std::string relative = Slashed(fs::relative(entry.path(), root_));
+          if (const auto folder = UnknownFolder(relative)) unknown.insert(*folder);
+          CheckFile(relative, violations);
         }
       }
     }
+    for (const auto& folder : unknown) violations.push_back({folder, 0, "", kNoLayer});
     return violations;
   }
 
@@ -202,6 +226,10 @@ std::vector<Violation> CheckIncludes(const fs::path& root) {
 }
 
 std::string Describe(const Violation& violation) {
+  if (violation.reached == kNoLayer) {
+    return violation.file +
+           ": folder missing from the layer table (tests/layers/IncludeLayers.cpp)";
+  }
   return violation.file + ":" + std::to_string(violation.line) + ": #include \"" +
          violation.include + "\" reaches " + violation.reached;
 }

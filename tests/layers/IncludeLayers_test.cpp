@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +21,11 @@ void Write(const std::filesystem::path& root, const std::string& file, const std
   const auto path = root / file;
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
+}
+
+void WriteTree(const std::filesystem::path& root,
+               std::initializer_list<std::pair<const char*, const char*>> files) {
+  for (const auto& [file, text] : files) Write(root, file, text);
 }
 
 Found Check(const std::filesystem::path& root) {
@@ -95,6 +101,44 @@ TEST(IncludeLayers, NamesTheLineOfTheInclude) {
   const auto violations = CheckIncludes(dir.Path());
   ASSERT_EQ(violations.size(), 1u);
   EXPECT_EQ(Describe(violations[0]), "src/ui/Window.h:4: #include \"host/Main.h\" reaches host");
+}
+
+// Health sits beside the pass, below the running instance: it reads what a
+// collection left, and the host wires it in, never the other way round.
+TEST(IncludeLayers, HealthMayNotReachTheHost) {
+  testing::TempDir dir;
+  WriteTree(dir.Path(), {
+                            {"src/host/Passagem.h", "#include \"health/Saude.h\"\n"},
+                            {"src/health/Saude.h", "#include \"collect/Coleta.h\"\n"},
+                            {"src/collect/Coleta.h", ""},
+                            {"src/health/Alerta.cpp",
+                             "#include \"health/Saude.h\"\n#include \"host/Passagem.h\"\n"},
+                            {"src/health/Pagina.cpp", "#include \"staff/Envio.h\"\n"},
+                            {"src/staff/Envio.h", ""},
+                        });
+  EXPECT_EQ(Check(dir.Path()),
+            (Found{{"src/health/Alerta.cpp", "host"}, {"src/health/Pagina.cpp", "staff"}}));
+}
+
+// A folder the table does not know obeys no rule, so it fails the check
+// until it is given one, even when its includes look harmless. Suites that
+// are no layer's may use everything, and a layer's suite obeys its layer.
+TEST(IncludeLayers, AFolderMissingFromTheTableFails) {
+  testing::TempDir dir;
+  WriteTree(dir.Path(), {
+                            {"src/common/Text.h", ""},
+                            {"src/report/Sheet.h", "#include \"common/Text.h\"\n"},
+                            {"src/report/Sheet.cpp", "#include \"report/Sheet.h\"\n"},
+                            {"tests/report/Sheet_test.cpp", "#include \"report/Sheet.h\"\n"},
+                            {"tests/e2e/Run_test.cpp", "#include \"report/Sheet.h\"\n"},
+                            {"tests/common/Text_test.cpp", "#include \"common/Text.h\"\n"},
+                        });
+  const auto violations = CheckIncludes(dir.Path());
+  EXPECT_EQ(Check(dir.Path()), (Found{{"src/report", kNoLayer}, {"tests/report", kNoLayer}}))
+      << Listed(violations);
+  ASSERT_FALSE(violations.empty());
+  EXPECT_EQ(Describe(violations[0]),
+            "src/report: folder missing from the layer table (tests/layers/IncludeLayers.cpp)");
 }
 
 TEST(IncludeLayers, TheProjectKeepsItsLayers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ struct ConnectionSettings {
   // Where these settings were read (the settings file), for the error of a
   // connection that lacks its Database; empty names nothing.
   std::u16string Origem;
+  // Seconds a statement may run on the server before the driver cancels it
+  // (ODBC's query timeout); 0: no limit. The embedded backend has no server
+  // to wait for and ignores it.
+  std::int32_t TempoLimiteSql = kTempoLimiteSqlPadrao;
+
+  static constexpr std::int32_t kTempoLimiteSqlPadrao = 60;
 };
 
 // " em <Origem>" (UTF-8) for a message about a missing setting, or nothing.

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "health/StatusRender.h"
+#include "health/http/BoundedServer.h"
 
 namespace quelvar::health {
 
@@ -20,18 +21,14 @@ StatusSnapshot Now(const StatusBoard& board) {
 }  // namespace
 
 struct StatusServer::Impl {
-  httplib::Server server;
+  BoundedServer server;
   std::atomic<bool> finished{false};
 };
 
 StatusServer::StatusServer(const StatusBoard& board) : impl_(std::make_unique<Impl>()) {
+  // A page for a few administrators and a scraper: its threads and
+  // connections are bounded (see BoundedServer) and keep off what the pass uses.
   httplib::Server& server = impl_->server;
-  // A page for a few administrators and a scraper: two threads are plenty
-  // and keep it off the cores the pass uses.
-  server.new_task_queue = [] { return new httplib::ThreadPool(2); };
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  server.set_keep_alive_max_count(20);
   // The library's default adds SO_REUSEPORT, which would let a second
   // instance share the port silently; a port in use must fail instead.
   server.set_socket_options([](socket_t sock) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/odbc/OdbcApi.h"
+#include "external/database/odbc/OdbcCancel.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
 #include "external/database/odbc/OdbcLocale.h"
@@ -234,7 +236,8 @@ class ServerLock final : public Lock {
 class OdbcSession final : public Session {
  public:
   explicit OdbcSession(const ConnectionSettings& settings)
-      : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+      : environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
+        tempo_limite_sql_(std::max(settings.TempoLimiteSql, 0)) {
     Check(SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           environment_, "SQLSetEnvAttr");
@@ -274,6 +277,7 @@ class OdbcSession final : public Session {
       CloseOnExit close(statement);
       BoundParameters bound;
       Bind(statement, params, bound);
+      odbc::ExecutingStatement executing(statement.get());
       const SQLRETURN rc = SQLExecute(statement.get());
       if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecute");
       return ReadResults(statement);
@@ -358,8 +362,10 @@ class OdbcSession final : public Session {
   // Runs a statement of our own once, without keeping it.
   ResultSet Run(const std::u16string& sql, const std::vector<Value>& params) {
     Handle statement(SQL_HANDLE_STMT, connection_->get());
+    LimitTime(statement);
     BoundParameters bound;
     Bind(statement, params, bound);
+    odbc::ExecutingStatement executing(statement.get());
     const SQLRETURN rc =
         SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
     if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirectW");
@@ -376,9 +382,19 @@ class OdbcSession final : public Session {
       text = std::move(adapted.sql);
     }
     auto statement = std::make_unique<Handle>(SQL_HANDLE_STMT, connection_->get());
+    LimitTime(*statement);
     Check(SQLPrepareW(statement->get(), Wide(text), static_cast<SQLINTEGER>(text.size())),
           *statement, "SQLPrepareW");
     return statement;
+  }
+
+  // A statement blocked on the server (a lock another program holds, a
+  // procedure that never ends) must not hold the pass for ever. A driver
+  // without query timeouts refuses or ignores this; nothing better can be
+  // done then, and its statements run as before.
+  void LimitTime(const Handle& statement) {
+    SQLSetStmtAttr(statement.get(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tempo_limite_sql_)), 0);
   }
 
   void SetAutocommit(SQLULEN mode) {
@@ -413,6 +429,7 @@ class OdbcSession final : public Session {
   }
 
   Handle environment_;
+  const std::int32_t tempo_limite_sql_;
   std::unique_ptr<Handle> connection_;
   std::optional<Link> link_;
   // After link_: kept statements are freed before the connection closes.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "common/StopRequest.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/DatabaseError.h"
@@ -108,6 +112,45 @@ TEST_F(OdbcSessionTest, FailureMessagesStartWithTheSqlstate) {
     EXPECT_TRUE(std::regex_search(error.what(), std::regex(R"(^\[[0-9A-Z]{5}\] )")))
         << error.what();
   }
+}
+
+// A stop request cuts short a statement that keeps running past the grace
+// (here one the SQLite driver can interrupt: it computes for minutes), and
+// leaves statements that end quickly alone, also during the stop. In a child
+// process of its own, since the request holds for the whole process.
+TEST_F(OdbcSessionTest, AStopCutsShortAStatementThatKeepsRunning) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [this] {
+    using namespace std::chrono_literals;
+    connection_.Connect();
+    std::thread stopper([] {
+      std::this_thread::sleep_for(300ms);
+      RequestStop(15);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::string outcome;
+    try {
+      Query endless(connection_);
+      endless.SQL.Add(
+          u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 500000000) "
+          u"select count(*) as v from c");
+      endless.Open();
+      outcome = "not cut short";
+    } catch (const DatabaseError& error) {
+      outcome = error.what();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    Query quick(connection_);
+    quick.SQL.Add(u"select 7 as v");
+    quick.Open();
+    const bool ok = outcome.find("interrupted") != std::string::npos && took >= 1s && took < 4s &&
+                    Single(quick) == u"7";
+    std::fprintf(stderr, "%s after %.2f s\n", outcome.c_str(),
+                 std::chrono::duration<double>(took).count());
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "interrupted");
 }
 
 TEST_F(OdbcSessionTest, ReportsTheDbms) {

@@ -1,0 +1,98 @@
+#include "external/database/odbc/OdbcCancel.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "common/StopRequest.h"
+
+namespace quelvar::db::odbc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the watcher looks at the stop request while a statement runs.
+constexpr std::chrono::milliseconds kLook{100};
+
+// The statements executing in this process, and the thread that cancels
+// them when a stop is requested. The thread runs for the whole process and
+// sleeps while no statement executes.
+//
+// Thread contract: Add and Remove from any executing thread; the watcher
+// thread is its own.
+class Watcher {
+ public:
+  static Watcher& Instance() {
+    static Watcher watcher;
+    return watcher;
+  }
+
+  void Add(SQLHSTMT statement) {
+    {
+      std::lock_guard lock(mutex_);
+      executing_[statement] = Running{Clock::now(), false};
+    }
+    changed_.notify_one();
+  }
+
+  void Remove(SQLHSTMT statement) {
+    std::lock_guard lock(mutex_);
+    executing_.erase(statement);
+  }
+
+ private:
+  struct Running {
+    Clock::time_point since;
+    bool cancelled = false;
+  };
+
+  Watcher() : thread_([this] { Watch(); }) {}
+  ~Watcher() {
+    {
+      std::lock_guard lock(mutex_);
+      quitting_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+      if (executing_.empty()) {
+        changed_.wait(lock, [this] { return quitting_ || !executing_.empty(); });
+        continue;
+      }
+      changed_.wait_for(lock, kLook);
+      if (!StopRequested()) continue;
+      const auto now = Clock::now();
+      for (auto& [statement, running] : executing_) {
+        // Under the lock: the executing thread cannot return and free the
+        // handle meanwhile.
+        if (!running.cancelled && now - running.since >= kStopGrace) {
+          SQLCancel(statement);
+          running.cancelled = true;
+        }
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<SQLHSTMT, Running> executing_;  // guarded by mutex_
+  bool quitting_ = false;                  // guarded by mutex_
+  std::thread thread_;                     // last: starts once the rest exists
+};
+
+}  // namespace
+
+ExecutingStatement::ExecutingStatement(SQLHSTMT statement) : statement_(statement) {
+  Watcher::Instance().Add(statement_);
+}
+
+ExecutingStatement::~ExecutingStatement() {
+  Watcher::Instance().Remove(statement_);
+}
+
+}  // namespace quelvar::db::odbc
