@@ -36,7 +36,7 @@ constexpr int kRegistros = 20;
 constexpr int kAtrasoMs = 10;
 
 std::string Serial(int i) {
-  char texto[18];
+  char texto[32];
   std::snprintf(texto, sizeof texto, "0001400375%07d", i);
   return texto;
 }
@@ -65,6 +65,7 @@ void WriteFleet(const std::filesystem::path& file, int relogios) {
   for (int i = 0; i < relogios; ++i) {
     out << (i ? ",\n" : "") << R"({"endereco": ")" << Endereco(i + 1)
         << R"(", "porta": 3000, "numeroSerie": ")" << Serial(i) << R"(", "versaoFirmware": "5.02",
+      "funcionarios": [{"nome": "ANA SOUZA", "chave": "12345678909"}],
       "registros": {"quantidade": )"
         << kRegistros << R"(, "inicio": "2020-01-01T07:00"},
       "falhas": {"atrasoMs": )"
@@ -119,6 +120,7 @@ struct Medida {
   double ideal = 0;     // seconds
   double cpu = 0;       // seconds of processor time during the pass
   int completos = 0;    // clocks collected whole
+  std::string falha;    // the first clock that was not, and why
 };
 
 Medida Passa(host::TfmMain& fmMain, int trabalhadores) {
@@ -134,7 +136,12 @@ Medida Passa(host::TfmMain& fmMain, int trabalhadores) {
     const double d = std::chrono::duration<double>(r.duracao).count();
     soma += d;
     maior = std::max(maior, d);
-    if (r.coleta_concluida && r.registros_gravados == kRegistros && !r.Falhou()) ++m.completos;
+    if (r.coleta_concluida && r.registros_gravados == kRegistros && !r.Falhou()) {
+      ++m.completos;
+    } else if (m.falha.empty()) {
+      m.falha = Utf16ToUtf8(r.idrep) + ": " + std::to_string(r.registros_gravados) + " records, " +
+                Utf16ToUtf8(r.falha);
+    }
   }
   m.ideal = std::max(maior, soma / trabalhadores);
   return m;
@@ -156,6 +163,7 @@ int Executa(int relogios, int trabalhadores) {
   host::TfmMain fmMain(app, dir);
   fmMain.FormCreate();
   const Medida primeira = Passa(fmMain, trabalhadores);
+
   EmptyTables(dir, relogios);
   const Medida seguinte = Passa(fmMain, trabalhadores);
   rusage uso{};

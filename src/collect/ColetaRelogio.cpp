@@ -69,6 +69,9 @@ void Executa(TurnoRelogio& turno, clock::TfQuelVar& janela) {
   turno.Resultado().identificado = true;
   turno.AtualizaStatus(u"Coleta");
 
+  // A record a killed run handed over without its row is stored first, so
+  // that the start below moves past it and it is not handed over again.
+  turno.Entregas();
   const std::optional<std::int32_t> apos_gravados = PreparaTabelaAfd(turno);
   if (!apos_gravados) return;
   // Earlier passes' gaps first, so that a record the clock reads now is

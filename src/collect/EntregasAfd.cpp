@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::u16string_view kTabela = u"tbcoletaentregue";
 
+std::u16string Tabela() {
+  return std::u16string(kTabela);
+}
+
 }  // namespace
 
 EntregasAfd::EntregasAfd(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
@@ -19,57 +23,70 @@ EntregasAfd::EntregasAfd(db::Connection& conexao, std::u16string banco_afd, std:
       idrep_(std::move(idrep)),
       necessario_(!conexao.Current().CommitsDatabasesTogether()) {}
 
-void EntregasAfd::Prepara() {
-  sem_linha_.clear();
-  if (!necessario_) return;
-  const std::u16string tabela(kTabela);
-  db::EnsureTable(conexao_, {u"select count(*) as quantos from " + tabela + u" where 1 = 0"},
+std::optional<std::u16string> EntregasAfd::Prepara() {
+  if (!necessario_) return std::nullopt;
+  db::EnsureTable(conexao_, {u"select count(*) as quantos from " + Tabela() + u" where 1 = 0"},
                   {
-                      u"CREATE TABLE " + tabela + u"(",
+                      u"CREATE TABLE " + Tabela() + u"(",
                       u"  idrep varchar(20) NOT NULL,",
-                      u"  nsr varchar(9) NOT NULL,",
+                      u"  linha varchar(500) NOT NULL,",
                       u"  datahora datetime,",
-                      u"PRIMARY KEY (idrep, nsr))",
+                      u"PRIMARY KEY (idrep))",
                   });
-  // A table that cannot be read now fails the insert that follows, with its
-  // own words; until then a mark of a stored record does no harm.
-  try {
-    Esquece();
-  } catch (const std::exception&) {
-  }
+  db::Query cria(conexao_);
+  cria.SQL.Add(u"insert into " + Tabela() + u" (idrep, linha, datahora)");
+  cria.SQL.Add(u"select :idrep, '', getdate()");
+  cria.SQL.Add(u"where not exists (select 1 from " + Tabela() + u" where idrep = :idrep)");
+  cria.ParamText(u"idrep", idrep_);
+  cria.ExecSQL();
 
-  db::Query restantes(conexao_);
-  restantes.SQL.Add(u"select nsr from " + tabela + u" where idrep = :idrep");
-  restantes.ParamVarchar(u"idrep", idrep_);
-  restantes.Open();
-  for (; !restantes.Eof(); restantes.Next()) {
-    sem_linha_.insert(restantes.FieldByName(u"nsr").AsString());
+  // The last record handed over, if its AFD row is not there. A table that
+  // cannot be read now fails the insert that follows, with its own words.
+  const std::u16string afd = TabelaAfd(banco_afd_, idrep_);
+  std::u16string linha;
+  try {
+    db::Query ultima(conexao_);
+    ultima.SQL.Add(u"select linha from " + Tabela() + u" where idrep = :idrep and linha <> ''");
+    ultima.SQL.Add(u"and substring(linha, 1, 9) not in (select nsr from " + afd + u")");
+    ultima.ParamText(u"idrep", idrep_);
+    ultima.Open();
+    if (ultima.Eof()) return std::nullopt;
+    linha = ultima.FieldByName(u"linha").AsString();
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
+  conexao_.StartTransaction();
+  try {
+    db::Query insere(conexao_);
+    for (const auto& texto : TextoInsereAfd(afd)) insere.SQL.Add(texto);
+    insere.ParamText(u"pimportado", u"N");
+    insere.ParamVarchar(u"pnsr", linha.substr(0, 9));
+    insere.ParamText(u"ptiporeg", linha.substr(9, 1));
+    insere.ParamText(u"pconteudo", linha);
+    insere.ExecSQL();
+    conexao_.Commit();
+  } catch (...) {
+    conexao_.Rollback();
+    throw;
+  }
+  return linha.substr(0, 9);
+}
+
+void EntregasAfd::Marca(std::u16string_view linha) {
+  if (!necessario_) return;
+  db::Query q(conexao_);
+  q.SQL.Add(u"update " + Tabela() + u" set linha = :linha, datahora = getdate()");
+  q.SQL.Add(u"where idrep = :idrep");
+  q.ParamText(u"linha", std::u16string(linha));
+  q.ParamText(u"idrep", idrep_);
+  q.ExecSQL();
 }
 
 void EntregasAfd::Esquece() {
   if (!necessario_) return;
-  db::Query limpa(conexao_);
-  limpa.SQL.Add(u"delete from " + std::u16string(kTabela) + u" where idrep = :idrep");
-  limpa.SQL.Add(u"and nsr in (select nsr from " + TabelaAfd(banco_afd_, idrep_) + u")");
-  limpa.ParamVarchar(u"idrep", idrep_);
-  limpa.ExecSQL();
-}
-
-bool EntregasAfd::JaEntregue(std::u16string_view nsr) const {
-  return sem_linha_.find(nsr) != sem_linha_.end();
-}
-
-void EntregasAfd::Marca(std::u16string_view nsr) {
-  if (!necessario_) return;
-  const std::u16string tabela(kTabela);
   db::Query q(conexao_);
-  q.SQL.Add(u"insert into " + tabela + u" (idrep, nsr, datahora)");
-  q.SQL.Add(u"select :idrep, :nsr, getdate()");
-  q.SQL.Add(u"where not exists (select 1 from " + tabela +
-            u" where idrep = :idrep and nsr = :nsr)");
-  q.ParamVarchar(u"idrep", idrep_);
-  q.ParamVarchar(u"nsr", std::u16string(nsr));
+  q.SQL.Add(u"update " + Tabela() + u" set linha = '', datahora = getdate() where idrep = :idrep");
+  q.ParamText(u"idrep", idrep_);
   q.ExecSQL();
 }
 

@@ -149,7 +149,9 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
   // Stored and imported together: a process killed between the two would
   // otherwise leave a line stored that the next run, starting after it,
   // never imports. Where the DBMS commits the AFD database after the
-  // application's, the hand-over mark closes the remaining gap (EntregasAfd).
+  // application's, the hand-over mark closes the remaining gap (EntregasAfd):
+  // a record handed over whose row a killed run did not commit is stored
+  // when the clock's next turn prepares the mark.
   db::Connection& conexao = turno.ConexaoBD();
   const std::u16string nsr = linha.substr(0, 9);
   DestinoLinha destino = DestinoLinha::NaoGravada;
@@ -162,20 +164,15 @@ DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
       conexao.Rollback();
       return destino;
     }
-    if (entregas.JaEntregue(nsr)) {
-      // An earlier run handed it over and died before its row was committed.
-      turno.Gravalog(u"Registro já entregue ao spimportaafd, apenas gravado: NSR " + nsr);
-    } else {
-      // The procedure runs for a line stored before too: the application
-      // decides whether a line it has seen needs importing again.
-      if (!Importa(turno, linha) && destino == DestinoLinha::Gravada &&
-          !TransacaoSobreviveu(turno, nsr)) {
-        conexao.Rollback();
-        turno.Gravalog(u"Transação desfeita pelo spimportaafd, registro não gravado: NSR " + nsr);
-        return DestinoLinha::NaoGravada;
-      }
-      entregas.Marca(nsr);
+    // The procedure runs for a line stored before too: the application
+    // decides whether a line it has seen needs importing again.
+    if (!Importa(turno, linha) && destino == DestinoLinha::Gravada &&
+        !TransacaoSobreviveu(turno, nsr)) {
+      conexao.Rollback();
+      turno.Gravalog(u"Transação desfeita pelo spimportaafd, registro não gravado: NSR " + nsr);
+      return DestinoLinha::NaoGravada;
     }
+    entregas.Marca(linha);
     conexao.Commit();
   } catch (const std::exception& e) {
     conexao.Rollback();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collect/BuscaRegistro.h"
+#include "collect/ImportaAfd.h"
 #include "common/Utf.h"
 #include "ui/StopRequest.h"
 
@@ -19,6 +20,14 @@ std::int32_t TentaPendencias(TurnoRelogio& turno, clock::TfQuelVar& janela, Livr
   for (const Pendencia& pendencia : livro.ATentar(maior_gravado)) {
     if (ui::StopRequested()) break;
     if (pendencia.perdido && perdido_confirmado) continue;
+    // Stored meanwhile (a record a killed run handed over, stored from its
+    // mark): asked again, it would be handed over a second time.
+    if (NsrGravado(turno, Nsr9(pendencia.nsr))) {
+      livro.Resolve(pendencia.nsr);
+      maior_resolvido = std::max(maior_resolvido, pendencia.nsr);
+      turno.Gravalog(u"NSR pendente coletado: " + Nsr9(pendencia.nsr));
+      continue;
+    }
     std::u16string linha;
     const DestinoBusca destino = BuscaEGrava(turno, janela, pendencia.nsr, linha);
     switch (destino) {

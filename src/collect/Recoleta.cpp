@@ -20,6 +20,9 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
                 ResultadoRecoleta& resultado) {
   if (!IdentificaRelogio(turno, janela)) return;
   resultado.identificado = true;
+  // A record a killed run handed over without its row is stored before the
+  // range is looked at, so it counts as stored and is not handed over again.
+  turno.Entregas();
   const std::optional<std::int32_t> apos_gravados = PreparaTabelaAfd(turno);
   if (!apos_gravados) return;
   // The passes collect on after the highest NSR stored: a record stored here

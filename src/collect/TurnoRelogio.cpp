@@ -81,7 +81,9 @@ bool TurnoRelogio::AdiaNsr(std::int32_t nsr, std::u16string_view linha) {
 EntregasAfd& TurnoRelogio::Entregas() {
   if (!entregas_) {
     auto entregas = std::make_unique<EntregasAfd>(conexao_, contexto_.banco_afd, row_.idrep);
-    entregas->Prepara();
+    if (const auto recuperado = entregas->Prepara()) {
+      Gravalog(u"Registro já entregue ao spimportaafd, apenas gravado: NSR " + *recuperado);
+    }
     entregas_ = std::move(entregas);
   }
   return *entregas_;
@@ -92,7 +94,7 @@ void TurnoRelogio::EsqueceEntregas() {
   try {
     entregas_->Esquece();
   } catch (const std::exception& e) {
-    Gravalog(u"Falha ao limpar as marcas de entrega: " + MessageOf(e));
+    Gravalog(u"Falha ao limpar a marca de entrega: " + MessageOf(e));
   }
 }
 

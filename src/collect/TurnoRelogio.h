@@ -94,11 +94,12 @@ class TurnoRelogio : public clock::ClockHost {
   const std::u16string& BancoAFD() const { return contexto_.banco_afd; }
   const std::u16string& vlCPF() const { return contexto_.vl_cpf; }
   db::Connection& ConexaoBD() { return conexao_; }
-  // The clock's hand-over marks, prepared on first use (outside a
-  // transaction). Throws DatabaseError when they cannot be read.
+  // The clock's hand-over mark, prepared on first use (outside a
+  // transaction): a record a killed run handed over without its AFD row is
+  // stored then, and logged. Throws DatabaseError when it cannot be read.
   EntregasAfd& Entregas();
-  // Every record of the turn is committed: the marks of stored ones go.
-  // A failure is logged; the marks then go at the clock's next turn.
+  // Every record of the turn is committed: the mark is cleared. A failure
+  // is logged; the mark stays, which does no harm.
   void EsqueceEntregas();
   ui::Application& App() { return app_; }
 

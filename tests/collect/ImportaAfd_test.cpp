@@ -144,32 +144,32 @@ TEST_F(ImportaAfdTest, UnsafeNamesNeverReachAStatement) {
 }
 
 // What a process killed inside COMMIT leaves on SQLite: the application's
-// file committed (import and hand-over mark), the AFD file not. The record is
-// fetched again; it must be stored without a second hand-over.
+// file committed (import and hand-over mark), the AFD file not. The clock's
+// next turn stores the record from its mark, without a second hand-over, and
+// goes on after it.
 TEST_F(ImportaAfdTest, ARecordHandedOverByARunThatDiedBeforeItsRowIsStoredButNotHandedOverAgain) {
-  ambiente.NovoTurno().Entregas();  // makes the mark table, as any first record would
-  ambiente.Sql(
-      u"insert into tbcoletaentregue (idrep, nsr) values ('00014003750012345', "
-      u"'000000123')");
+  ambiente.NovoTurno().Entregas();  // makes the mark's row, as any first record would
+  ambiente.Sql(u"update tbcoletaentregue set linha = '" + kPonto +
+               u"' where idrep = '00014003750012345'");
   ambiente.NovoTurno();
-  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
-  EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
-  EXPECT_TRUE(ambiente.Importados().empty());
+  EXPECT_EQ(ambiente.Importa(u"0000001243x"), DestinoLinha::Gravada);
+  EXPECT_EQ(Coluna(u"conteudo"), (Linhas{kPonto, u"0000001243x"}));
+  EXPECT_EQ(ambiente.Importados(), Linhas{u"0000001243x"});
   EXPECT_EQ(ambiente.log,
             Linhas{u"Registro já entregue ao spimportaafd, apenas gravado: NSR 000000123"});
 }
 
-// Marks live only until the clock's next turn finds the rows they cover.
-TEST_F(ImportaAfdTest, HandOverMarksOfStoredRowsAreGoneByTheNextTurn) {
-  const auto marcas = [&] {
-    return ambiente.Coluna(u"select idrep || '|' || nsr as m from tbcoletaentregue order by nsr",
-                           u"m");
+// The mark holds the clock's last hand-over while its collection runs, and
+// is cleared when the collection ends.
+TEST_F(ImportaAfdTest, TheMarkHoldsTheLastHandOverUntilTheCollectionEnds) {
+  const auto marca = [&] {
+    return ambiente.Coluna(u"select idrep || '|' || linha as m from tbcoletaentregue", u"m");
   };
   ambiente.Importa(kPonto);
-  EXPECT_EQ(marcas(), Linhas{u"00014003750012345|000000123"});
-  ambiente.NovoTurno();
   ambiente.Importa(u"0000001243x");
-  EXPECT_EQ(marcas(), Linhas{u"00014003750012345|000000124"});
+  EXPECT_EQ(marca(), Linhas{u"00014003750012345|0000001243x"});
+  ambiente.Turno().EsqueceEntregas();
+  EXPECT_EQ(marca(), Linhas{u"00014003750012345|"});
   EXPECT_EQ(ambiente.Importados(), (Linhas{kPonto, u"0000001243x"}));
 }
 
