@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/Utf.h"
 #include "external/database/BackendFixture.h"
@@ -74,6 +77,50 @@ TEST_P(SqliteBackend, AFileThatIsNoDatabaseFailsAtConnectAndAtAttach) {
 TEST_P(SqliteBackend, ReportsItsVersion) {
   EXPECT_THAT(Utf16ToUtf8(connection_.Current().DbmsDescription()),
               ::testing::StartsWith("SQLite 3."));
+}
+
+// The workers of a pass write one database at once, each on its own
+// connection: they take turns, none sees the database locked, none loses a
+// write, and a write outside a transaction takes its turn too.
+TEST_P(SqliteBackend, ThreadsWritingOneDatabaseTakeTurnsWithoutLosingAWrite) {
+  Exec({u"create table contador (n int)"});
+  Exec({u"insert into contador values (0)"});
+  Exec({u"create table halvoret_afd.dbo.feitos (t int, i int)"});
+  constexpr int kThreads = 8;
+  constexpr int kVezes = 150;
+  std::vector<std::string> erros(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        Connection own;
+        own.Settings = GetParam().settings(AppFile());
+        own.Connect();
+        for (int i = 0; i < kVezes; ++i) {
+          own.StartTransaction();
+          Query soma(own);
+          soma.SQL.Add(u"update contador set n = n + 1");
+          soma.ExecSQL();
+          Query feito(own);
+          feito.SQL.Add(u"insert into halvoret_afd.dbo.feitos values (:t, :i)");
+          feito.ParamInteger(u"t", t);
+          feito.ParamInteger(u"i", i);
+          feito.ExecSQL();
+          own.Commit();
+          Query sozinha(own);  // autocommit
+          sozinha.SQL.Add(u"update contador set n = n + 1");
+          sozinha.ExecSQL();
+        }
+      } catch (const std::exception& e) {
+        erros[static_cast<size_t>(t)] = e.what();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& erro : erros) EXPECT_EQ(erro, "");
+  EXPECT_EQ(Single({u"select n from contador"}, u"n"), ToU16(2 * kThreads * kVezes));
+  EXPECT_EQ(Single({u"select count(*) as n from halvoret_afd.dbo.feitos"}, u"n"),
+            ToU16(kThreads * kVezes));
 }
 
 INSTANTIATE_TEST_SUITE_P(sqlite, SqliteBackend, ::testing::Values(SqliteMaker()), BackendName);
