@@ -93,10 +93,19 @@ void ConfereColeta(Bancos& bancos, const std::filesystem::path& frota) {
 // Kills land at any moment, in a COMMIT too: on SQLite a transaction over the
 // application's file and the AFD file commits the two one after the other,
 // and a kill between them must neither lose a record nor hand it over twice.
-// Records arrive back to back, so that most kills fall among commits.
-TEST(Frota, AHundredKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
+// Records arrive back to back, so that most kills fall among commits. Both
+// ways to the files: the embedded backend and the SQLite ODBC driver.
+class MortesAleatorias : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MortesAleatorias, AHundredKillsThenARunLeaveEveryRecordStoredAndHandedOverOnce) {
+  if (GetParam()) {
+    if (const std::string motivo = testing::UseTestOdbcDrivers(); !motivo.empty()) {
+      GTEST_SKIP() << motivo;
+    }
+  }
   testing::TempDir dir;
   const auto frota = PreparaFrota(dir.Path(), {.registros = 20000, .atraso_ms = 0});
+  if (GetParam()) testing::UseOdbc(dir.Path());
   Bancos bancos(dir.Path());
   ContaEntregas(bancos);
 
@@ -116,6 +125,9 @@ TEST(Frota, AHundredKillsAtRandomMomentsThenARunLeaveEveryRecordStoredAndHandedO
   EXPECT_TRUE(Contem(ultima, u"Tudo sincronizado"));
   ConfereColeta(bancos, frota);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frota, MortesAleatorias, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "odbc" : "sqlite"; });
 
 // Two instances on one workspace, one of them killed at a random moment,
 // round after round: whoever holds a clock, every record ends up stored and
