@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,21 @@ inline long long Count(sqlite3* db, const std::string& sql) {
   }
   sqlite3_finalize(s);
   return n;
+}
+
+// A whole file as text (the demo's schema scripts).
+inline std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs SQL on a raw SQLite handle; throws with SQLite's message.
+inline void Exec(sqlite3* db, const std::string& sql) {
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(sqlite3_errmsg(db));
+  }
 }
 
 inline double Seconds(Clock::duration d) {

@@ -36,13 +36,6 @@ void Check(sqlite3* db, int rc) {
   }
 }
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A raw connection to the application database with the AFD database
 // attached and the backend's journal settings.
 struct Raw {

@@ -48,19 +48,6 @@ std::string Endereco(int i) {
   return "10.0.0." + std::to_string(i);
 }
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
 // Clock 0 is the stuck one, clocks 1 to 20 the healthy ones.
 void WriteFleet(const std::filesystem::path& file) {
   std::ofstream out(file);

@@ -46,19 +46,6 @@ std::string Endereco(int i) {
          std::to_string(i % 256);
 }
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(sqlite3_errmsg(db));
-  }
-}
-
 void WriteFleet(const std::filesystem::path& file, int relogios) {
   std::ofstream out(file);
   out << R"({"relogios": [)";

@@ -25,13 +25,6 @@ namespace {
 using namespace quelvar;
 using namespace quelvar::bench;
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void Exec(const std::filesystem::path& database, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open(database.c_str(), &db);
