@@ -7,6 +7,10 @@ namespace quelvar::ui {
 
 // The time source of the window layer. Everything that sleeps or reads the
 // time goes through it, so tests run schedules and polls on virtual time.
+// Shared by every worker of a pass (each worker's application hands out the
+// main one's clock): Now and Sleep may be called from any thread at once, and
+// every implementation must allow that (SystemClock keeps no state;
+// VirtualClock locks).
 class Clock {
  public:
   virtual ~Clock() = default;
