@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "health/AlertDecision.h"
+#include "health/AlertSink.h"
 
 namespace quelvar::health {
 
@@ -33,16 +34,16 @@ struct AlertReport {
 // main window's thread: what each run came to is kept, with the moment the
 // command ended, until that thread takes it (TakeReports) and logs it with
 // that moment.
-class AlertRunner {
+class AlertRunner : public AlertSink {
  public:
   explicit AlertRunner(std::string command,
                        std::chrono::milliseconds limit = std::chrono::seconds(30));
   // Runs the alerts still queued (each within its limit), then joins.
-  ~AlertRunner();
+  ~AlertRunner() override;
   AlertRunner(const AlertRunner&) = delete;
   AlertRunner& operator=(const AlertRunner&) = delete;
 
-  void Submit(const AlertEvent& event);
+  void Submit(const AlertEvent& event) override;
   // True when every alert submitted so far has finished within `limit`.
   bool WaitIdle(std::chrono::milliseconds limit);
   // The outcomes of the commands ended since the last call, in the order
