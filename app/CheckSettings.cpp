@@ -95,10 +95,9 @@ Judgement DiasLog(std::int32_t valor) {
 
 Judgement TempoLimiteSql(std::int32_t valor) {
   if (valor < 0) {
-    return {Result::kWarning,
-            ToU16(valor) + u" é negativo: usado o padrão de " +
-                ToU16(db::ConnectionSettings::kTempoLimiteSqlPadrao) +
-                u" segundos. Escreva tempolimitesql=0 para nenhum limite"};
+    return {Result::kWarning, ToU16(valor) + u" é negativo: usado o padrão de " +
+                                  ToU16(db::ConnectionSettings::kTempoLimiteSqlPadrao) +
+                                  u" segundos. Escreva tempolimitesql=0 para nenhum limite"};
   }
   if (valor == 0) return {Result::kOk, u"nenhum limite de tempo para as instruções"};
   return Fine();

@@ -22,13 +22,13 @@
 
 #include "CommandRegistry.h"
 #include "StopSignals.h"
-#include "collect/JanelasRelogio.h"
 #include "collect/Recoleta.h"
 #include "collect/TurnoRelogio.h"
 #include "common/LocalTime.h"
 #include "common/Utf.h"
 #include "external/database/Connection.h"
 #include "external/database/Query.h"
+#include "host/FabricaTurnos.h"
 #include "host/ListaRelogios.h"
 #include "host/LogLine.h"
 #include "host/Settings.h"
@@ -51,19 +51,6 @@ struct Opcoes {
   std::int64_t de = 0;
   std::int64_t ate = 0;
   bool json = false;
-};
-
-// The clock windows of the re-fetch, made with the settings' SDK.
-class JanelasDoComando : public collect::JanelasRelogio {
- public:
-  explicit JanelasDoComando(sdk::RepSdkFactory& fabrica) : fabrica_(fabrica) {}
-  std::unique_ptr<clock::TfQuelVar> NovaJanelaRelogio(clock::ClockHost& turno,
-                                                      ui::Application& app) override {
-    return std::make_unique<clock::TfQuelVar>(turno, fabrica_, app);
-  }
-
- private:
-  sdk::RepSdkFactory& fabrica_;
 };
 
 // Each line of the turn on stderr as it comes (stdout is the result's), and
@@ -166,10 +153,12 @@ int Executa(const CommandContext& context, const Opcoes& o) {
   ui::SystemClock relogio;
   ui::EventLoop laco(relogio);
   ui::ConsoleApplication app(relogio, laco);
-  JanelasDoComando janelas(*sdk.factory);
+  host::FabricaTurnos fabrica(std::move(sdk.factory));
   LinhasNoTerminal ao_vivo(context.settings_folder, config.ModoDebug);
   const collect::ContextoPassagem contexto{config.BancoAFD, host::ReadCpfPadrao(ini), nullptr};
-  collect::TurnoRelogio turno(*row, contexto, conexao, app, janelas, &ao_vivo);
+  const std::unique_ptr<collect::TurnoRelogio> novo_turno =
+      fabrica.Novo(*row, contexto, conexao, app, &ao_vivo);
+  collect::TurnoRelogio& turno = *novo_turno;
 
   const auto inicio = std::chrono::system_clock::now();
   const collect::ResultadoRecoleta resultado =

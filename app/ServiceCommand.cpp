@@ -7,7 +7,7 @@
 #include "CommandRegistry.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
-#include "host/TfmMain.h"
+#include "host/Instancia.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"
@@ -27,19 +27,18 @@ std::filesystem::path ThisExecutable() {
 
 // The passes on the timer schedule, as on the console, until the service
 // manager asks the service to stop: a pass then ends between two records and
-// the loop returns. Nobody reads a service's console: the
-// activity log reaches the daily file (debug=1).
+// the loop returns. Nobody reads a service's console: the activity log
+// reaches the daily file (debug=1), the status page and the alert command as
+// on every front end.
 int ExecutaServico(const std::filesystem::path& pasta) {
   ui::SystemClock clock;
   ui::EventLoop loop(clock);
   ui::ConsoleApplication application(clock, loop);
-  host::TfmMain fmMain(application, pasta);
-  fmMain.FormCreate();
-  fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
-  loop.Add(fmMain.Timer1);
-  loop.Add(fmMain.TimerAlertas);
+  host::Instancia instancia(application, {pasta, U16(QUELVAR_VERSION), false, nullptr});
+  instancia.Inicia();
+  instancia.Agenda(loop);
   loop.Run([] { return ui::StopRequested(); });
-  fmMain.RegistraParada(u"serviço parado");
+  instancia.Encerra(u"serviço parado");
   return 0;
 }
 

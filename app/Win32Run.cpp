@@ -4,7 +4,7 @@
 #include "clock/TfQuelVar.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
-#include "host/TfmMain.h"
+#include "host/Instancia.h"
 #include "ui/EventLoop.h"
 #include "ui/StopRequest.h"
 #include "ui/SystemClock.h"
@@ -22,22 +22,21 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   ui::SystemClock clock;
   ui::EventLoop loop(clock);
   ui::win32::Win32Application application(clock, loop);
-  host::TfmMain fmMain(application, settings_folder);
+  host::Instancia instancia(application, {settings_folder, U16(QUELVAR_VERSION), false, nullptr});
+  host::TfmMain& fmMain = instancia.Main();
   ui::win32::MainForm form(fmMain, fmMain.Memo1, fmMain.Panel1, application);
-  fmMain.AoCriarJanelaRelogio = [](clock::TfQuelVar& janela) {
+  fmMain.Pass().AoCriarJanelaRelogio = [](clock::TfQuelVar& janela) {
     ui::win32::ClockForm::Attach(janela, janela.lbStatus);
   };
   // Closed during a pass: the pass sees the request in its next wait and ends
   // between two records; the outer loop then ends the program.
   application.OnQuit([] { ui::RequestStop(0); });
 
-  fmMain.FormCreate();
-  fmMain.RegistraInicio(U16(QUELVAR_VERSION), clock.Now() + fmMain.Timer1.Interval());
-  loop.Add(fmMain.Timer1);
-  loop.Add(fmMain.TimerAlertas);
+  instancia.Inicia();
+  instancia.Agenda(loop);
   fmMain.Show();
   const int resultado = application.Run();
-  fmMain.RegistraParada(u"janela fechada");
+  instancia.Encerra(u"janela fechada");
   return resultado;
 }
 

@@ -102,12 +102,8 @@ ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t at
   const std::u16string& idrep = turno.Row().idrep;
   try {
     ExigeBancoAfdSeguro(turno.BancoAFD());
-    const std::unique_ptr<db::Lock> trava =
-        turno.ConexaoBD().TryLock(turno.BancoAFD(), NomeTrava(idrep));
-    if (!trava) {
-      turno.RegistraFalha(u"Relógio em atendimento por outra instância: " + idrep);
-      return resultado;
-    }
+    const std::unique_ptr<db::Lock> trava = ReservaRelogio(turno, true);
+    if (!trava) return resultado;
     resultado.reservado = true;
     turno.Gravalog(u"Recoleta: " + idrep + u", NSR " + Nsr9(de) + u" a " + Nsr9(ate));
     const std::unique_ptr<clock::TfQuelVar> janela = turno.NovaJanelaRelogio();

@@ -1,5 +1,9 @@
 #include "collect/TravaRelogio.h"
 
+#include <exception>
+
+#include "common/Utf.h"
+
 namespace quelvar::collect {
 
 std::u16string NomeTrava(std::u16string_view idrep) {
@@ -18,6 +22,26 @@ std::u16string NomeTrava(std::u16string_view idrep) {
     }
   }
   return nome;
+}
+
+std::unique_ptr<db::Lock> ReservaRelogio(TurnoRelogio& turno, bool outra_instancia_falha) {
+  const std::u16string& idrep = turno.Row().idrep;
+  std::unique_ptr<db::Lock> trava;
+  try {
+    trava = turno.ConexaoBD().TryLock(turno.BancoAFD(), NomeTrava(idrep));
+  } catch (const std::exception& e) {
+    turno.RegistraFalha(u"Falha ao reservar o relógio " + idrep + u": " + MessageOf(e));
+    return nullptr;
+  }
+  if (!trava) {
+    const std::u16string linha = u"Relógio em atendimento por outra instância: " + idrep;
+    if (outra_instancia_falha) {
+      turno.RegistraFalha(linha);
+    } else {
+      turno.Gravalog(linha);
+    }
+  }
+  return trava;
 }
 
 }  // namespace quelvar::collect

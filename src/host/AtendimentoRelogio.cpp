@@ -18,17 +18,8 @@ namespace {
 void Atende(collect::TurnoRelogio& turno) {
   const collect::ClockRow& row = turno.Row();
   collect::ExigeBancoAfdSeguro(turno.BancoAFD());
-  std::unique_ptr<db::Lock> trava;
-  try {
-    trava = turno.ConexaoBD().TryLock(turno.BancoAFD(), collect::NomeTrava(row.idrep));
-  } catch (const std::exception& e) {
-    turno.RegistraFalha(u"Falha ao reservar o relógio " + row.idrep + u": " + MessageOf(e));
-    return;
-  }
-  if (!trava) {
-    turno.Gravalog(u"Relógio em atendimento por outra instância: " + row.idrep);
-    return;
-  }
+  const std::unique_ptr<db::Lock> trava = collect::ReservaRelogio(turno, false);
+  if (!trava) return;
   turno.Resultado().atendido = true;
 
   const std::u16string verificando = u"Verificando: " + row.idrep + u" - " + row.descricao;

@@ -6,6 +6,10 @@
 namespace quelvar::host {
 
 void PoolRelogios::Executa(size_t n, const Tarefas& tarefas, std::chrono::milliseconds intervalo) {
+  if (trabalhadores_ == 1) {
+    ExecutaNoChamador(n, tarefas);
+    return;
+  }
   const size_t quantos = std::min(trabalhadores_, n);
   {
     std::lock_guard trava(mutex_);
@@ -78,6 +82,35 @@ void PoolRelogios::Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas
   std::lock_guard trava(mutex_);
   --ativos_;
   aviso_.notify_one();
+}
+
+void PoolRelogios::ExecutaNoChamador(size_t n, const Tarefas& tarefas) {
+  if (n == 0) return;
+  if (tarefas.ao_iniciar) tarefas.ao_iniciar(0);
+  std::exception_ptr falha;
+  for (size_t indice = 0; indice < n && !falha; ++indice) {
+    {
+      std::lock_guard trava(mutex_);
+      if (tarefas.parar && tarefas.parar()) break;
+      em_andamento_.insert(indice);
+    }
+    try {
+      tarefas.atende(0, indice);
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    {
+      std::lock_guard trava(mutex_);
+      em_andamento_.erase(indice);
+    }
+    // As with workers: the clock that failed is reported ended too.
+    if (tarefas.concluido) tarefas.concluido(indice);
+  }
+  try {
+    if (tarefas.ao_terminar) tarefas.ao_terminar(0);
+  } catch (...) {
+  }
+  if (falha) std::rethrow_exception(falha);
 }
 
 std::vector<size_t> PoolRelogios::EmAndamento() const {

@@ -15,7 +15,10 @@ namespace quelvar::host {
 // Serves the clocks of a pass with a bounded number of workers. Made, run and
 // destroyed on one thread (the main thread): Executa starts the workers, runs
 // the calling thread's callbacks while they work, and joins them all before
-// it returns. EmAndamento may be called from any thread.
+// it returns. With one worker, that worker is the calling thread itself: the
+// clocks are served one after another there, with no thread started, and
+// `enquanto_espera` is never called (the turn keeps the window alive itself).
+// EmAndamento may be called from any thread.
 class PoolRelogios {
  public:
   struct Tarefas {
@@ -47,6 +50,7 @@ class PoolRelogios {
 
  private:
   void Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas);
+  void ExecutaNoChamador(size_t n, const Tarefas& tarefas);
 
   const size_t trabalhadores_;
   mutable std::mutex mutex_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "collect/ResultadoTurno.h"
-#include "health/AlertRunner.h"
+#include "health/AlertSink.h"
 #include "health/HealthStore.h"
 #include "health/StatusBoard.h"
 
@@ -23,15 +23,15 @@ using SaudeNaoGravada = std::map<std::u16string, health::ClockHealth>;
 // pass runs, and the summary line before "Tudo sincronizado".
 //
 // Belongs to the main window's thread: the pass calls it as turns end, in
-// the order they end. The board and the alert runner it feeds are shared
+// the order they end. The board and the alert destinations it feeds are shared
 // with their own threads (see their headers).
 class RelatorioPassagem {
  public:
   struct Opcoes {
-    // board and alertas may be null (no page, no alert command); both
+    // board and alertas may be null (no page, no alert destination); both
     // outlive the report.
     health::StatusBoard* board = nullptr;
-    health::AlertRunner* alertas = nullptr;
+    health::AlertSink* alertas = nullptr;
     std::int32_t falhas_alerta = 3;
     std::int32_t temposinc = 10;
     // Kept by the caller from pass to pass; null: none kept.

@@ -6,42 +6,46 @@
 #include "collect/LivroColeta.h"
 #include "common/Utf.h"
 #include "health/AlertDecision.h"
+#include "host/Passagem.h"
 #include "host/Settings.h"
-#include "host/TfmMain.h"
 
 namespace quelvar::host {
 
-bool TfmMain::AlgumRelogioFalhou() const {
+bool Passagem::AlgumRelogioFalhou() const {
   return std::any_of(resultados_.begin(), resultados_.end(),
                      [](const collect::ResultadoTurno& r) { return r.Falhou(); });
 }
 
-void TfmMain::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas) {
+void Passagem::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas,
+                           health::AlertSink* outros_avisos) {
   board_ = board;
   alertas_ = alertas;
-  AnunciaProximaPassagem();
+  avisos_.Clear();
+  avisos_.Add(alertas);
+  avisos_.Add(outros_avisos);
 }
 
-void TfmMain::GravaAlertas() {
+void Passagem::GravaAlertas() {
   if (!alertas_ || turno_ao_vivo_) return;
-  for (const auto& relato : alertas_->TakeReports()) GravaLinha(relato.quando, relato.texto);
+  for (const auto& relato : alertas_->TakeReports()) vista_.grava(relato.quando, relato.texto);
 }
 
-void TfmMain::AlertaPassagem(const std::u16string& falha) {
+void Passagem::AlertaPassagem(const std::u16string& falha) {
   if (falha.empty()) {
     // Only a pass that ran re-arms the alert; a stopped one proves nothing.
-    if (ultima_passagem_ == ResultadoPassagem::kSincronizado) alerta_passagem_enviado_ = false;
+    if (ultima_ == ResultadoPassagem::kSincronizado) alerta_passagem_enviado_ = false;
     return;
   }
   if (alerta_passagem_enviado_) return;
   alerta_passagem_enviado_ = true;
-  if (alertas_) alertas_->Submit(health::PassAlert(falha));
+  avisos_.Submit(health::PassAlert(falha));
 }
 
-void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
-  const std::int32_t falhas_alerta = ReadFalhasAlerta(ArquivoIni);
-  relatorio_.emplace(RelatorioPassagem::Opcoes{board_, alertas_, falhas_alerta,
-                                               ReadTempoSinc(ArquivoIni), &saude_nao_gravada_});
+void Passagem::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
+  const std::int32_t falhas_alerta = ReadFalhasAlerta(ini_);
+  relatorio_.emplace(RelatorioPassagem::Opcoes{board_, avisos_.Empty() ? nullptr : &avisos_,
+                                               falhas_alerta, ReadTempoSinc(ini_),
+                                               &saude_nao_gravada_});
   saude_.reset();
   if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);
 
@@ -62,11 +66,11 @@ void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
                              app_.Time().Now());
 }
 
-void TfmMain::IniciaTurnoNoRelatorio(const std::u16string& idrep) {
+void Passagem::IniciaTurnoNoRelatorio(const std::u16string& idrep) {
   if (relatorio_) relatorio_->IniciaTurno(idrep);
 }
 
-void TfmMain::RegistraTurno(const collect::ResultadoTurno& resultado) {
+void Passagem::RegistraTurno(const collect::ResultadoTurno& resultado) {
   resultados_.push_back(resultado);
   if (relatorio_) {
     // None when not counted: the health keeps the counts it had.
@@ -91,11 +95,11 @@ void TfmMain::RegistraTurno(const collect::ResultadoTurno& resultado) {
   }
   GravaAlertas();
   // To the view only: the file keeps the lines of the clocks without gaps.
-  Memo1.Add(u"");
-  Memo1.Add(u"");
+  vista_.memo.Add(u"");
+  vista_.memo.Add(u"");
 }
 
-std::u16string TfmMain::EncerraRelatorio(bool interrompida) {
+std::u16string Passagem::EncerraRelatorio(bool interrompida) {
   if (!relatorio_) return {};
   const std::u16string resumo = relatorio_->TerminaPassagem(app_.Time().Now(), interrompida);
   relatorio_.reset();

@@ -1,6 +1,5 @@
 #include "host/TfmMain.h"
 
-#include "clock/TfQuelVar.h"
 #include "common/Utf.h"
 #include "host/LogLine.h"
 #include "host/Settings.h"
@@ -13,7 +12,12 @@ TfmMain::TfmMain(ui::Application& app, std::filesystem::path pasta_aplicacao)
       TimerAlertas(app.Time(), std::chrono::milliseconds(500), true),
       app_(app),
       pasta_aplicacao_(std::move(pasta_aplicacao)),
-      ArquivoIni(SettingsFile(pasta_aplicacao_)) {
+      ArquivoIni(SettingsFile(pasta_aplicacao_)),
+      passagem_(app, pasta_aplicacao_,
+                Passagem::Vista{Memo1, Panel1, this,
+                                [this](std::chrono::system_clock::time_point quando,
+                                       std::u16string_view linha) { GravaLinha(quando, linha); },
+                                [this](bool debug) { modo_debug_ = debug; }}) {
   MoveTo(1254, 211);
   Timer1.OnTimer = [this](ui::Timer& sender) { Timer1Timer(sender); };
   TimerAlertas.OnTimer = [this](ui::Timer&) { GravaAlertas(); };
@@ -26,24 +30,13 @@ void TfmMain::FormCreate() {
   Memo1.Clear();
   Panel1.Set(u"");
   Timer1.Tag = ReadTempoSinc(ArquivoIni);
-  vl_cpf_ = ReadCpfPadrao(ArquivoIni);
+  passagem_.UsaCpf(ReadCpfPadrao(ArquivoIni));
 }
 
-void TfmMain::ConfiguraConexao() {
-  const ConnectionConfig config = ReadConnectionConfig(ArquivoIni);
-  modo_debug_ = config.ModoDebug;
-  conexao_.Settings = config.conexao;
-  banco_afd_ = config.BancoAFD;
-  if (!sdk_factory_) SelecionaSdk();
-}
-
-void TfmMain::SelecionaSdk() {
-  sdk::SdkSelection selecao = SelectSdkFromSettings(pasta_aplicacao_);
-  sdk_factory_ = std::move(selecao.factory);
-  if (!sdk_factory_) {
-    sdk_factory_ = std::make_unique<sdk::UnavailableSdkFactory>(selecao.problem);
-  }
-  if (!selecao.problem.empty()) Gravalog(Utf8ToUtf16(selecao.problem));
+void TfmMain::UsaSituacao(health::StatusBoard* board, health::AlertRunner* alertas,
+                          health::AlertSink* outros_avisos) {
+  passagem_.UsaSituacao(board, alertas, outros_avisos);
+  AnunciaProximaPassagem();
 }
 
 void TfmMain::Gravalog(std::u16string_view Entrada) {
@@ -59,24 +52,6 @@ void TfmMain::GravaLinha(std::chrono::system_clock::time_point quando,
     // A front end that cannot render must not stop the pass.
   }
   if (modo_debug_) AppendToLogFile(pasta_aplicacao_, quando, Entrada);
-}
-
-void TfmMain::Linha(const collect::LinhaTurno& linha) {
-  GravaLinha(linha.quando, linha.texto);
-}
-
-void TfmMain::Status(std::u16string_view texto) {
-  Panel1.Set(std::u16string(texto));
-}
-
-std::unique_ptr<clock::TfQuelVar> TfmMain::NovaJanelaRelogio(clock::ClockHost& turno,
-                                                             ui::Application& app) {
-  auto janela = std::make_unique<clock::TfQuelVar>(turno, *sdk_factory_, app);
-  // A front end's windows belong to the main thread.
-  if (AoCriarJanelaRelogio && std::this_thread::get_id() == thread_principal_) {
-    AoCriarJanelaRelogio(*janela);
-  }
-  return janela;
 }
 
 }  // namespace quelvar::host

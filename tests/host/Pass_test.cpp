@@ -184,7 +184,7 @@ TEST(Pass, OneClockAtATimeGivesEveryListedClockOneTurnInDatabaseOrder) {
   EXPECT_EQ(std::count(view.begin(), view.end(), std::string()), 6)
       << "two empty view lines per clock";
   EXPECT_EQ(f.fmMain->UltimaPassagem(), ResultadoPassagem::kSincronizado);
-  EXPECT_EQ(f.fmMain->qyRelogios.StatementText(),
+  EXPECT_EQ(f.fmMain->Pass().qyRelogios.StatementText(),
             u"select idempresa, idunidade, idrep, descricao, ip, portaip\r\n"
             u"from tbrep \r\n"
             u"where \r\n"
@@ -294,7 +294,7 @@ TEST(AtualizaStatus, WritesStatusAndServerTimeOfTheTurnsClockOnly) {
   const collect::ContextoPassagem contexto{u"halvoret_afd", u"12345678909", nullptr};
   collect::ClockRow row;
   row.idrep = u"00014003750012346";
-  collect::TurnoRelogio turno(row, contexto, conexao, f.app, *f.fmMain, nullptr);
+  collect::TurnoRelogio turno(row, contexto, conexao, f.app, f.fmMain->Pass().Fabrica(), nullptr);
 
   const auto read = [&f](const std::u16string& idrep) {
     db::Query query(f.banco);

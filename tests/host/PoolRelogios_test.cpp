@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,29 @@ TEST(PoolRelogios, AFailingClockStopsFurtherClocksAndIsRethrownAfterTheOthersEnd
   for (const auto& s : e.servidos) servidos += s;
   EXPECT_LT(servidos, 19);
   EXPECT_EQ(e.concluidos.size(), static_cast<size_t>(servidos) + 1) << "the failed one ended too";
+}
+
+// With one worker the turns run on the calling thread, in list order, each
+// reported ended before the next starts: the live log of the original order
+// depends on it. A failing clock still ends the run, after being reported.
+TEST(PoolRelogios, OneWorkerIsTheCallingThreadServingInListOrder) {
+  const auto chamadora = std::this_thread::get_id();
+  std::vector<std::string> eventos;
+  bool outra_thread = false;
+  PoolRelogios::Tarefas t;
+  t.atende = [&](size_t, size_t i) {
+    if (std::this_thread::get_id() != chamadora) outra_thread = true;
+    eventos.push_back("atende " + std::to_string(i));
+    if (i == 3) throw std::runtime_error("banco fora do ar");
+  };
+  t.concluido = [&](size_t i) { eventos.push_back("concluido " + std::to_string(i)); };
+  t.enquanto_espera = [&] { eventos.push_back("espera"); };
+  PoolRelogios pool(1);
+  EXPECT_THROW(pool.Executa(6, t), std::runtime_error);
+  EXPECT_FALSE(outra_thread);
+  EXPECT_EQ(eventos,
+            (std::vector<std::string>{"atende 0", "concluido 0", "atende 1", "concluido 1",
+                                      "atende 2", "concluido 2", "atende 3", "concluido 3"}));
 }
 
 TEST(PoolRelogios, StopsTakingClocksOnceAskedAndReportsThoseInProgress) {

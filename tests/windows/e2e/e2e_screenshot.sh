@@ -33,8 +33,13 @@ printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 
 fleet_windows="Z:${source_dir//\//\\}\\demo\\fleet.json"
+# Two demo clocks fail on purpose: with falhasalerta=1 each raises an alert,
+# whose command appends the JSON it reads on standard input to a file.
+alert_windows="Z:${work//\//\\}\\alertas.json"
 printf '%s\r\n' \
   '[config]' \
+  'falhasalerta=1' \
+  "comandoalerta=cmd.exe /d /c more >> $alert_windows" \
   'Protocol=odbc' \
   "Database=Driver=SQLite3;Database=$work/aplicacao.db" \
   'databaseAFD=halvoret_afd' \
@@ -55,7 +60,10 @@ timeout -k 5 100 xvfb-run -a -s "-screen 0 1680x1050x24" bash -c '
   desktop=$!
   status=0
   timeout -k 5 70 "$run" "$reader" quelvar espera "Tudo sincronizado" 60 \
-    > "$out/janela.txt" 2> "$work/reader.log" || status=$?
+    > /dev/null 2> "$work/reader.log" || status=$?
+  # The alerts outcomes are logged when their commands end, after the pass.
+  timeout -k 5 40 "$run" "$reader" quelvar espera "Alerta enviado" 30 \
+    > "$out/janela.txt" 2>> "$work/reader.log" || status=$?
   timeout -k 5 20 import -window root "$out/quelvar-win32.png" || status=$?
   timeout -k 5 20 "$run" "$reader" quelvar fecha > /dev/null 2>&1 || true
   # The desktop closes with its last window; do not wait on it forever.
@@ -81,6 +89,10 @@ expected=$(printf '%s\n' '00014003750012345 - Recepção' '00014003750012346 - P
   fail "window lacks the two collections"
 grep -q ' - Tudo sincronizado$' "$out/janela.utf8.txt" || fail "the pass did not finish"
 [ -s "$out/quelvar-win32.png" ] || fail "no screenshot"
+grep -q ' - Alerta enviado (falhando, [0-9]*)$' "$out/janela.utf8.txt" ||
+  fail "the window did not log its alert"
+grep -q '"evento": "falhando"' "$work/alertas.json" ||
+  fail "the alert command did not get the event: $(cat "$work/alertas.json" 2> /dev/null)"
 # The log file of the pass is in the ANSI code page: "Recepção" arrives as
 # single bytes (Windows-1252), not as UTF-8 pairs.
 log=$(ls "$work"/log_*.txt | head -1)
