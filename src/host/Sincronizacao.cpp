@@ -12,6 +12,7 @@
 #include "host/ListaRelogios.h"
 #include "host/PoolRelogios.h"
 #include "host/Settings.h"
+#include "host/TabelasProprias.h"
 #include "host/TfmMain.h"
 #include "ui/StopRequest.h"
 
@@ -158,7 +159,10 @@ void TfmMain::AtendeEmParalelo(const std::vector<collect::ClockRow>& relogios,
   // ended; only then does this thread read it.
   std::vector<std::unique_ptr<collect::TurnoRelogio>> turnos(relogios.size());
   const db::ConnectionSettings configuracao = conexao_.Settings;
-  // New clocks' tables in one schema change, before any worker reads the schema.
+  // Our own tables and new clocks' tables changed before any worker reads the
+  // schema.
+  AtualizaTabelasProprias(conexao_, banco_afd_,
+                          [this](std::u16string_view linha) { Gravalog(linha); });
   collect::CriaTabelasDaPassagem(conexao_, banco_afd_, relogios,
                                  [this](std::u16string_view linha) { Gravalog(linha); });
 
