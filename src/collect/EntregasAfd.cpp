@@ -2,17 +2,16 @@
 
 #include <exception>
 
+#include "collect/EsquemaAfd.h"
 #include "collect/InstrucoesAfd.h"
-#include "external/database/EnsureTable.h"
+#include "collect/InstrucoesEntregas.h"
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
 namespace {
 
-constexpr std::u16string_view kTabela = u"tbcoletaentregue";
-
-std::u16string Tabela() {
-  return std::u16string(kTabela);
+void Escreve(db::Query& q, const Linhas& linhas) {
+  for (const auto& linha : linhas) q.SQL.Add(linha);
 }
 
 }  // namespace
@@ -25,18 +24,9 @@ EntregasAfd::EntregasAfd(db::Connection& conexao, std::u16string banco_afd, std:
 
 std::optional<std::u16string> EntregasAfd::Prepara() {
   if (!necessario_) return std::nullopt;
-  db::EnsureTable(conexao_, {u"select count(*) as quantos from " + Tabela() + u" where 1 = 0"},
-                  {
-                      u"CREATE TABLE " + Tabela() + u"(",
-                      u"  idrep varchar(20) NOT NULL,",
-                      u"  linha varchar(500) NOT NULL,",
-                      u"  datahora datetime,",
-                      u"PRIMARY KEY (idrep))",
-                  });
+  AtualizaEsquema(conexao_, banco_afd_, EsquemaEntregas());
   db::Query cria(conexao_);
-  cria.SQL.Add(u"insert into " + Tabela() + u" (idrep, linha, datahora)");
-  cria.SQL.Add(u"select :idrep, '', getdate()");
-  cria.SQL.Add(u"where not exists (select 1 from " + Tabela() + u" where idrep = :idrep)");
+  Escreve(cria, TextoInsereEntrega());
   cria.ParamText(u"idrep", idrep_);
   cria.ExecSQL();
 
@@ -46,8 +36,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
   std::u16string linha;
   try {
     db::Query ultima(conexao_);
-    ultima.SQL.Add(u"select linha from " + Tabela() + u" where idrep = :idrep and linha <> ''");
-    ultima.SQL.Add(u"and substring(linha, 1, 9) not in (select nsr from " + afd + u")");
+    Escreve(ultima, TextoEntregaSemLinha(afd));
     ultima.ParamText(u"idrep", idrep_);
     ultima.Open();
     if (ultima.Eof()) return std::nullopt;
@@ -75,8 +64,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
 void EntregasAfd::Marca(std::u16string_view linha) {
   if (!necessario_) return;
   db::Query q(conexao_);
-  q.SQL.Add(u"update " + Tabela() + u" set linha = :linha, datahora = getdate()");
-  q.SQL.Add(u"where idrep = :idrep");
+  Escreve(q, TextoMarcaEntrega());
   q.ParamText(u"linha", std::u16string(linha));
   q.ParamText(u"idrep", idrep_);
   q.ExecSQL();
@@ -85,7 +73,7 @@ void EntregasAfd::Marca(std::u16string_view linha) {
 void EntregasAfd::Esquece() {
   if (!necessario_) return;
   db::Query q(conexao_);
-  q.SQL.Add(u"update " + Tabela() + u" set linha = '', datahora = getdate() where idrep = :idrep");
+  Escreve(q, TextoEsqueceEntrega());
   q.ParamText(u"idrep", idrep_);
   q.ExecSQL();
 }

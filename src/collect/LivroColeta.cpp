@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "collect/InstrucoesAfd.h"
-#include "external/database/EnsureTable.h"
+#include "collect/EsquemaAfd.h"
+#include "collect/InstrucoesLivroColeta.h"
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
@@ -27,34 +27,25 @@ MotivoPendencia MotivoDe(std::u16string_view texto) {
   return MotivoPendencia::Ignorado;
 }
 
-std::u16string Tabela(std::u16string_view banco_afd) {
-  return TabelaNoBancoAfd(banco_afd, u"tbcoletapendente");
+void Prepara(db::Query& q, const Linhas& linhas) {
+  for (const auto& linha : linhas) q.SQL.Add(linha);
 }
 
 }  // namespace
 
 LivroColeta::LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
-    : conexao_(conexao), tabela_(Tabela(banco_afd)), idrep_(std::move(idrep)) {}
+    : conexao_(conexao),
+      banco_afd_(std::move(banco_afd)),
+      tabela_(TabelaLivroColeta(banco_afd_)),
+      idrep_(std::move(idrep)) {}
 
 void LivroColeta::Garante() {
-  db::EnsureTable(conexao_, {u"select count(*) as quantos from " + tabela_ + u" where 1 = 0"},
-                  {
-                      u"CREATE TABLE " + tabela_ + u"(",
-                      u"  idrep varchar(20) NOT NULL,",
-                      u"  nsr int NOT NULL,",
-                      u"  motivo varchar(12) NOT NULL,",
-                      // A refused line is kept whole, whatever its length.
-                      u"  linha ntext NULL,",
-                      u"  tentativas int NOT NULL,",
-                      u"  perdido char(1) NOT NULL,",
-                      u"  datahora datetime,",
-                      u"PRIMARY KEY (idrep, nsr))",
-                  });
+  AtualizaEsquema(conexao_, banco_afd_, EsquemaLivroColeta(banco_afd_));
 }
 
 std::int32_t LivroColeta::MaiorNsr() {
   db::Query q(conexao_);
-  q.SQL.Add(u"select coalesce(max(nsr), 0) as maximo from " + tabela_ + u" where idrep = :idrep");
+  Prepara(q, TextoMaiorNsrLivro(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.Open();
   return static_cast<std::int32_t>(q.FieldByName(u"maximo").AsInteger());
@@ -62,11 +53,7 @@ std::int32_t LivroColeta::MaiorNsr() {
 
 void LivroColeta::Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha) {
   db::Query q(conexao_);
-  q.SQL.Add(u"insert into " + tabela_ +
-            u" (idrep, nsr, motivo, linha, tentativas, perdido, datahora)");
-  q.SQL.Add(u"select :idrep, :nsr, :motivo, :linha, 0, 'N', getdate()");
-  q.SQL.Add(u"where not exists (select 1 from " + tabela_ +
-            u" where idrep = :idrep and nsr = :nsr)");
+  Prepara(q, TextoRegistraPendencia(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ParamText(u"motivo", TextoMotivo(motivo));
@@ -81,8 +68,7 @@ std::vector<Pendencia> LivroColeta::Aguardando() {
 
 std::vector<Pendencia> LivroColeta::ATentar(std::int32_t maior_gravado) {
   db::Query q(conexao_);
-  q.SQL.Add(u"select nsr, motivo, linha, tentativas, perdido from " + tabela_);
-  q.SQL.Add(u"where idrep = :idrep and (perdido = 'N' or nsr > :maior) order by nsr");
+  Prepara(q, TextoATentar(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"maior", maior_gravado);
   q.Open();
@@ -100,7 +86,7 @@ std::vector<Pendencia> LivroColeta::ATentar(std::int32_t maior_gravado) {
 
 void LivroColeta::DescartaAPartirDe(std::int32_t nsr) {
   db::Query q(conexao_);
-  q.SQL.Add(u"delete from " + tabela_ + u" where idrep = :idrep and nsr >= :nsr");
+  Prepara(q, TextoDescartaAPartirDe(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
@@ -108,7 +94,7 @@ void LivroColeta::DescartaAPartirDe(std::int32_t nsr) {
 
 void LivroColeta::Resolve(std::int32_t nsr) {
   db::Query q(conexao_);
-  q.SQL.Add(u"delete from " + tabela_ + u" where idrep = :idrep and nsr = :nsr");
+  Prepara(q, TextoResolvePendencia(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
@@ -117,10 +103,7 @@ void LivroColeta::Resolve(std::int32_t nsr) {
 void LivroColeta::ContaTentativa(std::int32_t nsr, MotivoPendencia motivo,
                                  std::u16string_view linha) {
   db::Query q(conexao_);
-  q.SQL.Add(u"update " + tabela_ + u" set tentativas = tentativas + 1,");
-  q.SQL.Add(u"  perdido = case when tentativas + 1 >= :limite then 'S' else 'N' end,");
-  q.SQL.Add(u"  motivo = :motivo, linha = :linha, datahora = getdate()");
-  q.SQL.Add(u"where idrep = :idrep and nsr = :nsr");
+  Prepara(q, TextoContaTentativa(tabela_));
   q.ParamInteger(u"limite", kTentativasPendencia);
   q.ParamText(u"motivo", TextoMotivo(motivo));
   q.ParamText(u"linha", std::u16string(linha));
@@ -131,10 +114,7 @@ void LivroColeta::ContaTentativa(std::int32_t nsr, MotivoPendencia motivo,
 
 ContagemPendencias LivroColeta::Contagem() {
   db::Query q(conexao_);
-  q.SQL.Add(u"select");
-  q.SQL.Add(u"  coalesce(sum(case when perdido = 'N' then 1 else 0 end), 0) as aguardando,");
-  q.SQL.Add(u"  coalesce(sum(case when perdido = 'S' then 1 else 0 end), 0) as perdidos");
-  q.SQL.Add(u"from " + tabela_ + u" where idrep = :idrep");
+  Prepara(q, TextoContagemLivro(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.Open();
   return {q.FieldByName(u"aguardando").AsInteger(), q.FieldByName(u"perdidos").AsInteger()};

@@ -40,8 +40,8 @@ inline constexpr std::int32_t kTentativasPendencia = 5;
 
 // The collection ledger of one clock: table tbcoletapendente of the AFD
 // database (one table for every clock, the clock id a column), created when
-// missing. It remembers every NSR the collection moved past without storing,
-// so that later passes fetch it again and nothing is lost unseen.
+// missing; its form is versioned (collect/EsquemaAfd.h). It remembers every NSR the collection
+// moved past without storing, so that later passes fetch it again and nothing is lost unseen.
 // Database failures throw DatabaseError. Belongs to the thread that owns the
 // connection.
 class LivroColeta {
@@ -50,7 +50,9 @@ class LivroColeta {
   // conexao outlives this object.
   LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep);
 
-  // Creates the table when it is not there yet.
+  // Creates the table when it is not there yet, and brings a table of an
+  // earlier release to the current form (collect/InstrucoesLivroColeta.h).
+  // Outside a transaction.
   void Garante();
   // The highest NSR of the clock in the ledger, 0 when none.
   std::int32_t MaiorNsr();
@@ -74,6 +76,7 @@ class LivroColeta {
 
  private:
   db::Connection& conexao_;
+  std::u16string banco_afd_;
   std::u16string tabela_;
   std::u16string idrep_;
 };

@@ -43,6 +43,21 @@ const std::vector<ColunaSaude>& ColunasAcrescentadasSaude() {
   return colunas;
 }
 
+db::SchemaFamily EsquemaSaude(std::u16string_view banco_afd) {
+  db::SchemaFamily familia{.name = u"tbsauderep", .steps = {}};
+  // A site that ran a release before versions were kept has the table, and
+  // perhaps some of the columns, already: each step looks first.
+  familia.steps.push_back({.version = 1,
+                           .applied_probe = TextoProvaTabelaSaude(banco_afd),
+                           .statements = {TextoCriaTabelaSaude(banco_afd)}});
+  for (const auto& coluna : ColunasAcrescentadasSaude()) {
+    familia.steps.push_back({.version = familia.Latest() + 1,
+                             .applied_probe = TextoProvaColunaSaude(banco_afd, coluna),
+                             .statements = {TextoAcrescentaColunaSaude(banco_afd, coluna)}});
+  }
+  return familia;
+}
+
 Linhas TextoProvaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna) {
   return {u"select " + coluna.nome + u" from " + TabelaSaude(banco_afd) + u" where 1 = 0"};
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "external/database/SchemaUpgrade.h"
+
 namespace quelvar::health {
 
 // The statements of the clock health table, line by line, in the server's
@@ -17,14 +19,19 @@ std::u16string TabelaSaude(std::u16string_view banco_afd);
 Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd);
 Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd);
 
-// Columns the table gained after its first form, in the order they came. A
-// table without one gets it added once, by HealthStore, before the next turn
-// is recorded; until then a reader sees it as null.
+// Columns the table gained after its first form, in the order they came: a
+// new column is one more entry at the end. A table without one gets it added
+// once (EsquemaSaude), before the next turn is recorded; until then a reader
+// sees it as null.
 struct ColunaSaude {
   std::u16string nome;
   std::u16string definicao;  // type and nullability, the same on both servers
 };
 const std::vector<ColunaSaude>& ColunasAcrescentadasSaude();
+// Every form the table has had, oldest first (see db::SchemaFamily): version 1
+// is TextoCriaTabelaSaude, each added column one version more.
+db::SchemaFamily EsquemaSaude(std::u16string_view banco_afd);
+
 // Fails when the column is missing; no rows otherwise.
 Linhas TextoProvaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna);
 Linhas TextoAcrescentaColunaSaude(std::u16string_view banco_afd, const ColunaSaude& coluna);

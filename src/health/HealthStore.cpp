@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "collect/EsquemaAfd.h"
 #include "common/LocalTime.h"
 #include "external/database/EnsureTable.h"
 #include "external/database/Query.h"
@@ -85,13 +86,7 @@ bool HealthStore::TabelaExiste() {
 
 void HealthStore::GaranteTabela() {
   if (tabela_existe_ && colunas_ausentes_.empty()) return;
-  db::EnsureTable(connection_, TextoProvaTabelaSaude(banco_afd_), TextoCriaTabelaSaude(banco_afd_));
-  // Each step is its own probe and change, so a site that stopped half-way
-  // (or another instance upgrading at the same moment) just carries on.
-  for (const auto& coluna : ColunasAcrescentadasSaude()) {
-    db::EnsureTable(connection_, TextoProvaColunaSaude(banco_afd_, coluna),
-                    TextoAcrescentaColunaSaude(banco_afd_, coluna));
-  }
+  collect::AtualizaEsquema(connection_, banco_afd_, EsquemaSaude(banco_afd_));
   tabela_existe_ = true;
   colunas_ausentes_.clear();
 }

@@ -13,6 +13,7 @@
 #include "host/ListaRelogios.h"
 #include "host/PoolRelogios.h"
 #include "host/Settings.h"
+#include "host/TabelasProprias.h"
 #include "ui/StopRequest.h"
 
 namespace quelvar::host {
@@ -127,8 +128,11 @@ void Passagem::Atende(const std::vector<collect::ClockRow>& relogios,
   std::vector<std::unique_ptr<collect::TurnoRelogio>> turnos(relogios.size());
   const db::ConnectionSettings configuracao = conexao_.Settings;
   if (!no_chamador) {
-    // New clocks' tables in one schema change, before any worker reads the
-    // schema. With one worker each turn makes its own, in the original order.
+    // Our own tables and new clocks' tables changed before any worker reads
+    // the schema. With one worker each turn makes its own, in the original
+    // order.
+    AtualizaTabelasProprias(conexao_, banco_afd_,
+                            [this](std::u16string_view linha) { Gravalog(linha); });
     collect::CriaTabelasDaPassagem(conexao_, banco_afd_, relogios,
                                    [this](std::u16string_view linha) { Gravalog(linha); });
   }

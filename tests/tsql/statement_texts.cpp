@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "collect/EsquemaAfd.h"
 #include "collect/InstrucoesAfd.h"
+#include "collect/InstrucoesEntregas.h"
+#include "collect/InstrucoesLivroColeta.h"
 #include "common/Utf.h"
 #include "external/database/NamedParameters.h"
 #include "external/database/Query.h"
+#include "external/database/SchemaVersionStatements.h"
 #include "external/database/ServerLock.h"
 #include "health/HealthStatements.h"
 #include "host/CatalogueProbes.h"
@@ -47,6 +51,15 @@ class Texts {
   nlohmann::json out_ = nlohmann::json::array();
 };
 
+// Every step of a family of our own tables: its probe and its statements.
+void AddSteps(Texts& texts, const std::string& prefix, const db::SchemaFamily& family) {
+  for (const auto& step : family.steps) {
+    const std::string name = prefix + " step " + std::to_string(step.version);
+    if (!step.applied_probe.empty()) texts.Add(name + " probe", step.applied_probe);
+    for (const auto& statement : step.statements) texts.Add(name, statement);
+  }
+}
+
 std::u16string ClockList() {
   db::Connection unused;
   db::Query query(unused);
@@ -74,16 +87,33 @@ int main() {
   texts.Add("collect/TextoContaNsr", collect::TextoContaNsr(tabela));
   texts.Add("collect/TextoImportaAfd", collect::TextoImportaAfd());
   texts.Add("collect/TextoAtualizaStatus", collect::TextoAtualizaStatus());
+  const std::u16string livro = collect::TabelaLivroColeta(kBancoAfd);
+  AddSteps(texts, "collect/EsquemaLivroColeta", collect::EsquemaLivroColeta(kBancoAfd));
+  texts.Add("collect/TextoMaiorNsrLivro", collect::TextoMaiorNsrLivro(livro));
+  texts.Add("collect/TextoRegistraPendencia", collect::TextoRegistraPendencia(livro));
+  texts.Add("collect/TextoATentar", collect::TextoATentar(livro));
+  texts.Add("collect/TextoDescartaAPartirDe", collect::TextoDescartaAPartirDe(livro));
+  texts.Add("collect/TextoResolvePendencia", collect::TextoResolvePendencia(livro));
+  texts.Add("collect/TextoContaTentativa", collect::TextoContaTentativa(livro));
+  texts.Add("collect/TextoContagemLivro", collect::TextoContagemLivro(livro));
+  AddSteps(texts, "collect/EsquemaEntregas", collect::EsquemaEntregas());
+  texts.Add("collect/TextoInsereEntrega", collect::TextoInsereEntrega());
+  texts.Add("collect/TextoEntregaSemLinha", collect::TextoEntregaSemLinha(tabela));
+  texts.Add("collect/TextoMarcaEntrega", collect::TextoMarcaEntrega());
+  texts.Add("collect/TextoEsqueceEntrega", collect::TextoEsqueceEntrega());
+  const std::u16string versoes = collect::TabelaVersoesEsquema(kBancoAfd);
+  texts.Add("db/VersionTableProbe", db::VersionTableProbe(versoes));
+  texts.Add("db/VersionTableCreate", db::VersionTableCreate(versoes));
+  texts.Add("db/VersionRead", db::VersionRead(versoes));
+  texts.Add("db/VersionRowInsert", db::VersionRowInsert(versoes));
+  texts.Add("db/VersionRowLock", db::VersionRowLock(versoes));
+  texts.Add("db/VersionWrite", db::VersionWrite(versoes));
   texts.Add("db/ServerLockStatement", db::ServerLockStatement());
   texts.Add("db/ServerUnlockStatement", db::ServerUnlockStatement());
   texts.Add("check/AfdTablesProbe", host::AfdTablesProbe(kSqlServer, kBancoAfd));
   texts.Add("check/ImportProcedureProbe", host::ImportProcedureProbe(kSqlServer));
-  texts.Add("health/TextoCriaTabelaSaude", health::TextoCriaTabelaSaude(kBancoAfd));
-  for (const auto& coluna : health::ColunasAcrescentadasSaude()) {
-    texts.Add("health/TextoProvaColunaSaude", health::TextoProvaColunaSaude(kBancoAfd, coluna));
-    texts.Add("health/TextoAcrescentaColunaSaude",
-              health::TextoAcrescentaColunaSaude(kBancoAfd, coluna));
-  }
+  // The table's first form and each column it gained.
+  AddSteps(texts, "health/EsquemaSaude", health::EsquemaSaude(kBancoAfd));
   texts.Add("health/TextoInsereSaude", health::TextoInsereSaude(kBancoAfd));
   texts.Add("health/TextoGravaSaude", health::TextoGravaSaude(kBancoAfd));
   texts.Add("health/TextoLeSaude", health::TextoLeSaude(kBancoAfd, {}));
