@@ -3,8 +3,8 @@
 #include <string>
 
 #include "clock/TfQuelVar.h"
-#include "collect/BuscaRegistro.h"
 #include "collect/ImportaAfd.h"
+#include "collect/ResultadoRegistro.h"
 #include "common/Utf.h"
 #include "ui/StopRequest.h"
 
@@ -93,9 +93,9 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
         if (linha.empty()) {
           ignorado = u"linha vazia";
         } else if (!collect::LinhaDoNsr(linha, nsr)) {
-          // Stored, it would count as another record and move the next
-          // run's start; noted, it is asked for again.
-          host_.Gravalog(collect::AvisoOutroNsr(nsr, linha));
+          // Noted, it is asked for again; the host learns it was refused
+          // from being handed a line it was not asked to store.
+          host_.Gravalog(collect::RecusaOutroNsr(nsr, linha).aviso);
           gravado = false;
         } else {
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");

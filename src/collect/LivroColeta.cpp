@@ -9,22 +9,23 @@
 namespace quelvar::collect {
 namespace {
 
-std::u16string TextoMotivo(MotivoPendencia motivo) {
+// The words the motivo column holds; an outcome that no entry can have reads
+// as a skip, which is what a later pass treats it as anyway.
+std::u16string TextoMotivo(DestinoRegistro motivo) {
   switch (motivo) {
-    case MotivoPendencia::Ignorado:
-      return u"ignorado";
-    case MotivoPendencia::Recusado:
+    case DestinoRegistro::Recusado:
       return u"recusado";
-    case MotivoPendencia::NaoGravado:
+    case DestinoRegistro::NaoGravado:
       return u"naogravado";
+    default:
+      return u"ignorado";
   }
-  return u"ignorado";
 }
 
-MotivoPendencia MotivoDe(std::u16string_view texto) {
-  if (texto == u"recusado") return MotivoPendencia::Recusado;
-  if (texto == u"naogravado") return MotivoPendencia::NaoGravado;
-  return MotivoPendencia::Ignorado;
+DestinoRegistro MotivoDe(std::u16string_view texto) {
+  if (texto == u"recusado") return DestinoRegistro::Recusado;
+  if (texto == u"naogravado") return DestinoRegistro::NaoGravado;
+  return DestinoRegistro::Ignorado;
 }
 
 std::u16string Tabela(std::u16string_view banco_afd) {
@@ -60,7 +61,7 @@ std::int32_t LivroColeta::MaiorNsr() {
   return static_cast<std::int32_t>(q.FieldByName(u"maximo").AsInteger());
 }
 
-void LivroColeta::Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha) {
+void LivroColeta::Registra(std::int32_t nsr, DestinoRegistro motivo, std::u16string_view linha) {
   db::Query q(conexao_);
   q.SQL.Add(u"insert into " + tabela_ +
             u" (idrep, nsr, motivo, linha, tentativas, perdido, datahora)");
@@ -114,19 +115,31 @@ void LivroColeta::Resolve(std::int32_t nsr) {
   q.ExecSQL();
 }
 
-void LivroColeta::ContaTentativa(std::int32_t nsr, MotivoPendencia motivo,
+bool LivroColeta::ContaTentativa(std::int32_t nsr, DestinoRegistro motivo,
                                  std::u16string_view linha) {
+  db::Query leitura(conexao_);
+  leitura.SQL.Add(u"select tentativas from " + tabela_ + u" where idrep = :idrep and nsr = :nsr");
+  leitura.ParamText(u"idrep", idrep_);
+  leitura.ParamInteger(u"nsr", nsr);
+  leitura.Open();
+  if (leitura.Eof()) return false;
+  const auto tentativas =
+      static_cast<std::int32_t>(leitura.FieldByName(u"tentativas").AsInteger()) + 1;
+  leitura.Close();
+  const bool perdido = TentativasEsgotadas(tentativas);
+
   db::Query q(conexao_);
-  q.SQL.Add(u"update " + tabela_ + u" set tentativas = tentativas + 1,");
-  q.SQL.Add(u"  perdido = case when tentativas + 1 >= :limite then 'S' else 'N' end,");
+  q.SQL.Add(u"update " + tabela_ + u" set tentativas = :tentativas, perdido = :perdido,");
   q.SQL.Add(u"  motivo = :motivo, linha = :linha, datahora = getdate()");
   q.SQL.Add(u"where idrep = :idrep and nsr = :nsr");
-  q.ParamInteger(u"limite", kTentativasPendencia);
+  q.ParamInteger(u"tentativas", tentativas);
+  q.ParamText(u"perdido", perdido ? u"S" : u"N");
   q.ParamText(u"motivo", TextoMotivo(motivo));
   q.ParamText(u"linha", std::u16string(linha));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
+  return perdido;
 }
 
 ContagemPendencias LivroColeta::Contagem() {
