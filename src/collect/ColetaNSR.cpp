@@ -93,8 +93,9 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
         if (linha.empty()) {
           ignorado = u"linha vazia";
         } else if (!collect::LinhaDoNsr(linha, nsr)) {
-          // Noted, it is asked for again; the host learns it was refused
-          // from being handed a line it was not asked to store.
+          // Stored, it would count as another record and move the next
+          // run's start; noted, it is asked for again. The host tells this
+          // refusal from its store's own by the line: it never had it.
           host_.Gravalog(collect::RecusaOutroNsr(nsr, linha).aviso);
           gravado = false;
         } else {
