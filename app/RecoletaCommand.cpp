@@ -75,9 +75,9 @@ void ImprimeTexto(const collect::ResultadoRecoleta& r, const collect::ResultadoT
     std::cout << Utf16ToUtf8(collect::Nsr9(n.nsr)) << ' '
               << Utf16ToUtf8(collect::NomeDestino(n.destino)) << '\n';
   }
-  using collect::DestinoBusca;
-  std::cout << "Gravados: " << r.Conta(DestinoBusca::Gravado)
-            << ", já gravados: " << r.Conta(DestinoBusca::JaGravado)
+  using collect::DestinoRegistro;
+  std::cout << "Gravados: " << r.Conta(DestinoRegistro::Gravado)
+            << ", já gravados: " << r.Conta(DestinoRegistro::JaGravado)
             << ", não coletados: " << static_cast<std::int64_t>(r.nsrs.size()) - r.Armazenados()
             << '\n';
   if (!turno.falha.empty()) std::cout << "Falha: " << Utf16ToUtf8(turno.falha) << '\n';
@@ -88,7 +88,7 @@ void ImprimeTexto(const collect::ResultadoRecoleta& r, const collect::ResultadoT
 void ImprimeJson(const Opcoes& o, const collect::ResultadoRecoleta& r,
                  const collect::ResultadoTurno& turno, std::chrono::system_clock::time_point inicio,
                  std::chrono::system_clock::time_point fim) {
-  using collect::DestinoBusca;
+  using collect::DestinoRegistro;
   nlohmann::ordered_json nsrs = nlohmann::ordered_json::array();
   for (const collect::NsrRecoletado& n : r.nsrs) {
     nsrs.push_back({{"nsr", n.nsr}, {"resultado", Utf16ToUtf8(collect::NomeDestino(n.destino))}});
@@ -102,8 +102,8 @@ void ImprimeJson(const Opcoes& o, const collect::ResultadoRecoleta& r,
       {"reservado", r.reservado},
       {"identificado", r.identificado},
       {"interrompida", r.interrompida},
-      {"gravados", r.Conta(DestinoBusca::Gravado)},
-      {"jaGravados", r.Conta(DestinoBusca::JaGravado)},
+      {"gravados", r.Conta(DestinoRegistro::Gravado)},
+      {"jaGravados", r.Conta(DestinoRegistro::JaGravado)},
       {"falha", Utf16ToUtf8(turno.falha)},
       {"nsrs", nsrs},
   };

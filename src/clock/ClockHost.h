@@ -21,7 +21,8 @@ class ClockHost {
   // now or before).
   virtual bool GravaRegistro(std::u16string_view Linha) = 0;
   // The retrieval could not store this NSR: the clock did not deliver it
-  // (`linha` empty) or GravaRegistro refused its line. True when the NSR is
+  // (`linha` empty), GravaRegistro refused its line, or the retrieval
+  // refused the line itself, unstored, as another NSR's. True when the NSR is
   // noted to be fetched again in a later run, so the retrieval may move past
   // it; false stops the retrieval at it, so that the next run starts there
   // instead of losing it behind a later record. Never throws. Without a place

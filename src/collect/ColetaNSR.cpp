@@ -3,8 +3,8 @@
 #include <string>
 
 #include "clock/TfQuelVar.h"
-#include "collect/BuscaRegistro.h"
 #include "collect/ImportaAfd.h"
+#include "collect/ResultadoRegistro.h"
 #include "common/Utf.h"
 #include "ui/StopRequest.h"
 
@@ -94,8 +94,9 @@ bool TfQuelVar::ColetaNSR(std::u16string IP, std::int32_t Porta, std::u16string 
           ignorado = u"linha vazia";
         } else if (!collect::LinhaDoNsr(linha, nsr)) {
           // Stored, it would count as another record and move the next
-          // run's start; noted, it is asked for again.
-          host_.Gravalog(collect::AvisoOutroNsr(nsr, linha));
+          // run's start; noted, it is asked for again. The host tells this
+          // refusal from its store's own by the line: it never had it.
+          host_.Gravalog(collect::RecusaOutroNsr(nsr, linha).aviso);
           gravado = false;
         } else {
           host_.MostraStatus(u"Coletando: " + linha.substr(0, 9) + u"...");

@@ -2,8 +2,8 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
-#include "collect/BuscaRegistro.h"
 #include "collect/IdentificadorSeguro.h"
 #include "collect/InstrucoesAfd.h"
 #include "common/Utf.h"
@@ -32,9 +32,10 @@ bool NsrJaGravado(TurnoRelogio& turno, const std::u16string& nsr) {
   }
 }
 
-// The insert, and on its refusal whether the NSR is stored already.
-DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
-                    const std::u16string& linha) {
+// The insert, and on its refusal whether the NSR is stored already: Gravado,
+// JaGravado or NaoGravado.
+DestinoRegistro Insere(TurnoRelogio& turno, const std::u16string& tabela,
+                       const std::u16string& linha) {
   const std::u16string nsr = linha.substr(0, 9);
   try {
     db::Query qyInsereAFD(turno.ConexaoBD());
@@ -44,11 +45,11 @@ DestinoLinha Insere(TurnoRelogio& turno, const std::u16string& tabela,
     qyInsereAFD.ParamText(u"ptiporeg", linha.substr(9, 1));
     qyInsereAFD.ParamText(u"pconteudo", linha);
     qyInsereAFD.ExecSQL();
-    return DestinoLinha::Gravada;
+    return DestinoRegistro::Gravado;
   } catch (const std::exception& e) {
     turno.Gravalog(u"Falha ao inserir registro na tabela AFD: " + MessageOf(e));
   }
-  return NsrJaGravado(turno, nsr) ? DestinoLinha::JaGravada : DestinoLinha::NaoGravada;
+  return NsrJaGravado(turno, nsr) ? DestinoRegistro::JaGravado : DestinoRegistro::NaoGravado;
 }
 
 // Whether the procedure ran; its failure is logged here.
@@ -93,12 +94,57 @@ std::u16string Amostra(const std::u16string& linha) {
   return linha.substr(0, kAmostra) + u"... (" + ToU16(linha.size()) + u" caracteres)";
 }
 
-void ContaGravada(ResultadoTurno& resultado, const std::u16string& linha) {
-  const std::int64_t nsr = std::stoll(Utf16ToUtf8(linha.substr(0, 9)));
-  if (resultado.registros_gravados++ == 0 || nsr < resultado.primeiro_nsr) {
-    resultado.primeiro_nsr = nsr;
+// The decision itself; every way out says what became of the line.
+ResultadoRegistro Decide(TurnoRelogio& turno, const std::u16string& linha) {
+  const std::u16string tabela = TabelaAfd(turno.BancoAFD(), turno.Row().idrep);
+  const auto nao_gravado = [&linha](std::u16string aviso) {
+    return ResultadoRegistro{DestinoRegistro::NaoGravado, linha, std::move(aviso)};
+  };
+
+  // The collection run checks both names before it asks for records; a
+  // caller that did not must still not get them into a statement.
+  if (!IdentificadorSeguro(turno.BancoAFD()) || !IdentificadorSeguro(turno.Row().idrep)) {
+    return nao_gravado(u"Nome de tabela AFD inválido, registro não gravado: " +
+                       NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep));
   }
-  if (nsr > resultado.maior_nsr) resultado.maior_nsr = nsr;
+  if (!LinhaAfdValida(linha)) {
+    return {DestinoRegistro::Recusado, linha,
+            u"Registro AFD com formato inválido, não gravado: " + Amostra(linha)};
+  }
+
+  // Stored and imported together: a process killed between the two would
+  // otherwise leave a line stored that the next run, starting after it,
+  // never imports. Where the DBMS commits the AFD database after the
+  // application's, the hand-over mark closes the remaining gap (EntregasAfd):
+  // a record handed over whose row a killed run did not commit is stored
+  // when the clock's next turn prepares the mark.
+  db::Connection& conexao = turno.ConexaoBD();
+  const std::u16string nsr = linha.substr(0, 9);
+  DestinoRegistro destino = DestinoRegistro::NaoGravado;
+  try {
+    EntregasAfd& entregas = turno.Entregas();
+    conexao.StartTransaction();
+    destino = Insere(turno, tabela, linha);
+    // A line that is not stored is not imported either; it is asked for
+    // again. Insere logged why.
+    if (destino == DestinoRegistro::NaoGravado) {
+      conexao.Rollback();
+      return nao_gravado({});
+    }
+    // The procedure runs for a line stored before too: the application
+    // decides whether a line it has seen needs importing again.
+    if (!Importa(turno, linha) && destino == DestinoRegistro::Gravado &&
+        !TransacaoSobreviveu(turno, nsr)) {
+      conexao.Rollback();
+      return nao_gravado(u"Transação desfeita pelo spimportaafd, registro não gravado: NSR " + nsr);
+    }
+    entregas.Marca(linha);
+    conexao.Commit();
+  } catch (const std::exception& e) {
+    conexao.Rollback();
+    return nao_gravado(u"Falha ao gravar registro na tabela AFD: " + MessageOf(e));
+  }
+  return {destino, linha, {}};
 }
 
 }  // namespace
@@ -117,11 +163,6 @@ bool LinhaDoNsr(std::u16string_view linha, std::int32_t nsr) {
   return !LinhaAfdValida(linha) || linha.substr(0, 9) == Nsr9(nsr);
 }
 
-std::u16string AvisoOutroNsr(std::int32_t nsr, std::u16string_view linha) {
-  return u"Registro de outro NSR recusado: pedido " + Nsr9(nsr) + u", recebido " +
-         std::u16string(linha.substr(0, 9));
-}
-
 bool NsrGravado(TurnoRelogio& turno, std::u16string_view nsr) {
   db::Query consulta(turno.ConexaoBD());
   Prepara(consulta, TextoContaNsr(TabelaAfd(turno.BancoAFD(), turno.Row().idrep)));
@@ -130,57 +171,10 @@ bool NsrGravado(TurnoRelogio& turno, std::u16string_view nsr) {
   return consulta.FieldByName(u"quantos").AsInteger() > 0;
 }
 
-DestinoLinha ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
-  const std::u16string linha(Linha);
-  const std::u16string tabela = TabelaAfd(turno.BancoAFD(), turno.Row().idrep);
-
-  // The collection run checks both names before it asks for records; a
-  // caller that did not must still not get them into a statement.
-  if (!IdentificadorSeguro(turno.BancoAFD()) || !IdentificadorSeguro(turno.Row().idrep)) {
-    turno.Gravalog(u"Nome de tabela AFD inválido, registro não gravado: " +
-                   NomeTabelaAfd(turno.BancoAFD(), turno.Row().idrep));
-    return DestinoLinha::NaoGravada;
-  }
-  if (!LinhaAfdValida(linha)) {
-    turno.Gravalog(u"Registro AFD com formato inválido, não gravado: " + Amostra(linha));
-    return DestinoLinha::NaoGravada;
-  }
-
-  // Stored and imported together: a process killed between the two would
-  // otherwise leave a line stored that the next run, starting after it,
-  // never imports. Where the DBMS commits the AFD database after the
-  // application's, the hand-over mark closes the remaining gap (EntregasAfd):
-  // a record handed over whose row a killed run did not commit is stored
-  // when the clock's next turn prepares the mark.
-  db::Connection& conexao = turno.ConexaoBD();
-  const std::u16string nsr = linha.substr(0, 9);
-  DestinoLinha destino = DestinoLinha::NaoGravada;
-  try {
-    EntregasAfd& entregas = turno.Entregas();
-    conexao.StartTransaction();
-    destino = Insere(turno, tabela, linha);
-    // A line that is not stored is not imported either; it is asked for again.
-    if (destino == DestinoLinha::NaoGravada) {
-      conexao.Rollback();
-      return destino;
-    }
-    // The procedure runs for a line stored before too: the application
-    // decides whether a line it has seen needs importing again.
-    if (!Importa(turno, linha) && destino == DestinoLinha::Gravada &&
-        !TransacaoSobreviveu(turno, nsr)) {
-      conexao.Rollback();
-      turno.Gravalog(u"Transação desfeita pelo spimportaafd, registro não gravado: NSR " + nsr);
-      return DestinoLinha::NaoGravada;
-    }
-    entregas.Marca(linha);
-    conexao.Commit();
-  } catch (const std::exception& e) {
-    conexao.Rollback();
-    turno.Gravalog(u"Falha ao gravar registro na tabela AFD: " + MessageOf(e));
-    return DestinoLinha::NaoGravada;
-  }
-  if (destino == DestinoLinha::Gravada) ContaGravada(turno.Resultado(), linha);
-  return destino;
+ResultadoRegistro ImportaAfd(TurnoRelogio& turno, std::u16string_view Linha) {
+  ResultadoRegistro resultado = Decide(turno, std::u16string(Linha));
+  turno.Anota(resultado);
+  return resultado;
 }
 
 }  // namespace quelvar::collect

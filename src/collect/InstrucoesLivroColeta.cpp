@@ -76,10 +76,13 @@ Linhas TextoResolvePendencia(std::u16string_view tabela) {
   return {u"delete from " + Nome(tabela) + u" where idrep = :idrep and nsr = :nsr"};
 }
 
+Linhas TextoLeTentativas(std::u16string_view tabela) {
+  return {u"select tentativas from " + Nome(tabela) + u" where idrep = :idrep and nsr = :nsr"};
+}
+
 Linhas TextoContaTentativa(std::u16string_view tabela) {
   return {
-      u"update " + Nome(tabela) + u" set tentativas = tentativas + 1,",
-      u"  perdido = case when tentativas + 1 >= :limite then 'S' else 'N' end,",
+      u"update " + Nome(tabela) + u" set tentativas = :tentativas, perdido = :perdido,",
       u"  motivo = :motivo, linha = :linha, datahora = getdate()",
       u"where idrep = :idrep and nsr = :nsr",
   };

@@ -35,7 +35,11 @@ Linhas TextoATentar(std::u16string_view tabela);
 Linhas TextoDescartaAPartirDe(std::u16string_view tabela);
 // Removes one entry; parameters idrep, nsr.
 Linhas TextoResolvePendencia(std::u16string_view tabela);
-// One more try, lost at :limite; parameters limite, motivo, linha, idrep, nsr.
+// The tries counted so far for one entry; parameters idrep, nsr.
+Linhas TextoLeTentativas(std::u16string_view tabela);
+// One more try as the caller counted it, and whether that gives the entry up
+// (TentativasEsgotadas decides); parameters tentativas, perdido, motivo,
+// linha, idrep, nsr.
 Linhas TextoContaTentativa(std::u16string_view tabela);
 // The clock's counts as columns aguardando and perdidos; parameter idrep.
 Linhas TextoContagemLivro(std::u16string_view tabela);

@@ -9,22 +9,23 @@
 namespace quelvar::collect {
 namespace {
 
-std::u16string TextoMotivo(MotivoPendencia motivo) {
+// The words the motivo column holds; an outcome that no entry can have reads
+// as a skip, which is what a later pass treats it as anyway.
+std::u16string TextoMotivo(DestinoRegistro motivo) {
   switch (motivo) {
-    case MotivoPendencia::Ignorado:
-      return u"ignorado";
-    case MotivoPendencia::Recusado:
+    case DestinoRegistro::Recusado:
       return u"recusado";
-    case MotivoPendencia::NaoGravado:
+    case DestinoRegistro::NaoGravado:
       return u"naogravado";
+    default:
+      return u"ignorado";
   }
-  return u"ignorado";
 }
 
-MotivoPendencia MotivoDe(std::u16string_view texto) {
-  if (texto == u"recusado") return MotivoPendencia::Recusado;
-  if (texto == u"naogravado") return MotivoPendencia::NaoGravado;
-  return MotivoPendencia::Ignorado;
+DestinoRegistro MotivoDe(std::u16string_view texto) {
+  if (texto == u"recusado") return DestinoRegistro::Recusado;
+  if (texto == u"naogravado") return DestinoRegistro::NaoGravado;
+  return DestinoRegistro::Ignorado;
 }
 
 void Prepara(db::Query& q, const Linhas& linhas) {
@@ -51,7 +52,7 @@ std::int32_t LivroColeta::MaiorNsr() {
   return static_cast<std::int32_t>(q.FieldByName(u"maximo").AsInteger());
 }
 
-void LivroColeta::Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha) {
+void LivroColeta::Registra(std::int32_t nsr, DestinoRegistro motivo, std::u16string_view linha) {
   db::Query q(conexao_);
   Prepara(q, TextoRegistraPendencia(tabela_));
   q.ParamText(u"idrep", idrep_);
@@ -100,16 +101,29 @@ void LivroColeta::Resolve(std::int32_t nsr) {
   q.ExecSQL();
 }
 
-void LivroColeta::ContaTentativa(std::int32_t nsr, MotivoPendencia motivo,
+bool LivroColeta::ContaTentativa(std::int32_t nsr, DestinoRegistro motivo,
                                  std::u16string_view linha) {
+  db::Query leitura(conexao_);
+  Prepara(leitura, TextoLeTentativas(tabela_));
+  leitura.ParamText(u"idrep", idrep_);
+  leitura.ParamInteger(u"nsr", nsr);
+  leitura.Open();
+  if (leitura.Eof()) return false;
+  const auto tentativas =
+      static_cast<std::int32_t>(leitura.FieldByName(u"tentativas").AsInteger()) + 1;
+  leitura.Close();
+  const bool perdido = TentativasEsgotadas(tentativas);
+
   db::Query q(conexao_);
   Prepara(q, TextoContaTentativa(tabela_));
-  q.ParamInteger(u"limite", kTentativasPendencia);
+  q.ParamInteger(u"tentativas", tentativas);
+  q.ParamText(u"perdido", perdido ? u"S" : u"N");
   q.ParamText(u"motivo", TextoMotivo(motivo));
   q.ParamText(u"linha", std::u16string(linha));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
+  return perdido;
 }
 
 ContagemPendencias LivroColeta::Contagem() {

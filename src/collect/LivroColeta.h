@@ -5,21 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "collect/ResultadoRegistro.h"
 #include "external/database/Connection.h"
 
 namespace quelvar::collect {
 
-// Why a record the collection passed over is in the ledger.
-enum class MotivoPendencia {
-  Ignorado,    // the clock could not deliver it (status 5 or more, or empty)
-  Recusado,    // the line check refused it; the raw line is kept whole
-  NaoGravado,  // the store or the import failed
-};
-
 // One NSR the collection could not store.
 struct Pendencia {
   std::int32_t nsr = 0;
-  MotivoPendencia motivo = MotivoPendencia::Ignorado;
+  // What became of it the last time it was asked for: Ignorado, Recusado
+  // (the raw line is kept whole) or NaoGravado.
+  DestinoRegistro motivo = DestinoRegistro::Ignorado;
   std::u16string linha;  // the raw line as the clock gave it; empty for a skip
   std::int32_t tentativas = 0;
   bool perdido = false;
@@ -37,6 +33,12 @@ struct ContagemPendencias {
 // minutes apart, give it close to an hour, and keep a record that is truly
 // unreadable from costing a request in every pass for ever.
 inline constexpr std::int32_t kTentativasPendencia = 5;
+
+// The give-up rule, the only one: an entry tried this many times is lost.
+// The ledger records what it decides (LivroColeta::ContaTentativa).
+constexpr bool TentativasEsgotadas(std::int32_t tentativas) {
+  return tentativas >= kTentativasPendencia;
+}
 
 // The collection ledger of one clock: table tbcoletapendente of the AFD
 // database (one table for every clock, the clock id a column), created when
@@ -57,7 +59,8 @@ class LivroColeta {
   // The highest NSR of the clock in the ledger, 0 when none.
   std::int32_t MaiorNsr();
   // Records an NSR passed over; an NSR already there keeps its entry.
-  void Registra(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha = {});
+  // REQUIRES: motivo is Ignorado, Recusado or NaoGravado.
+  void Registra(std::int32_t nsr, DestinoRegistro motivo, std::u16string_view linha = {});
   // The entries still to be tried again, by NSR.
   std::vector<Pendencia> Aguardando();
   // What a collection asks the clock for again, by NSR: every entry still
@@ -69,9 +72,13 @@ class LivroColeta {
   void DescartaAPartirDe(std::int32_t nsr);
   // The entry's record is stored now: it leaves the ledger.
   void Resolve(std::int32_t nsr);
-  // One more failed try, with what the clock gave this time; at
-  // kTentativasPendencia tries the entry stays, marked lost.
-  void ContaTentativa(std::int32_t nsr, MotivoPendencia motivo, std::u16string_view linha = {});
+  // One more failed try, with what became of it this time; once
+  // TentativasEsgotadas the entry stays, marked lost. True when this try
+  // marked it lost; false too when the NSR has no entry (nothing changes).
+  // Read and written in two statements: the clock's lock keeps any other
+  // writer of its entries away meanwhile.
+  // REQUIRES: motivo is Ignorado, Recusado or NaoGravado.
+  bool ContaTentativa(std::int32_t nsr, DestinoRegistro motivo, std::u16string_view linha = {});
   ContagemPendencias Contagem();
 
  private:

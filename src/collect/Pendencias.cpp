@@ -28,20 +28,19 @@ std::int32_t TentaPendencias(TurnoRelogio& turno, clock::TfQuelVar& janela, Livr
       turno.Gravalog(u"NSR pendente coletado: " + Nsr9(pendencia.nsr));
       continue;
     }
-    std::u16string linha;
-    const DestinoBusca destino = BuscaEGrava(turno, janela, pendencia.nsr, linha);
-    switch (destino) {
-      case DestinoBusca::SemResposta:
+    const ResultadoRegistro registro = BuscaEGrava(turno, janela, pendencia.nsr);
+    switch (registro.destino) {
+      case DestinoRegistro::SemResposta:
         turno.Gravalog(u"Falha ao coletar NSR pendente " + Nsr9(pendencia.nsr) + u": " +
                        janela.Resultado);
         return maior_resolvido;
-      case DestinoBusca::Gravado:
-      case DestinoBusca::JaGravado:
+      case DestinoRegistro::Gravado:
+      case DestinoRegistro::JaGravado:
         livro.Resolve(pendencia.nsr);
         maior_resolvido = std::max(maior_resolvido, pendencia.nsr);
         turno.Gravalog(u"NSR pendente coletado: " + Nsr9(pendencia.nsr));
         continue;
-      case DestinoBusca::Inexistente:
+      case DestinoRegistro::Inexistente:
         // Above every stored record, "no such record" means not written
         // yet (a clock that failed to read past its end, say): kept, the
         // entry would hold the collection past the record the clock writes
@@ -61,8 +60,11 @@ std::int32_t TentaPendencias(TurnoRelogio& turno, clock::TfQuelVar& janela, Livr
       perdido_confirmado = true;
       continue;
     }
-    livro.ContaTentativa(pendencia.nsr, MotivoDe(destino), linha);
-    if (pendencia.tentativas + 1 >= kTentativasPendencia) {
+    // No such record below a stored one is a failed try like any other.
+    const DestinoRegistro motivo = registro.destino == DestinoRegistro::Inexistente
+                                       ? DestinoRegistro::Ignorado
+                                       : registro.destino;
+    if (livro.ContaTentativa(pendencia.nsr, motivo, registro.linha)) {
       turno.Gravalog(u"NSR perdido: " + Nsr9(pendencia.nsr) + u" (" +
                      std::u16string(ToU16(kTentativasPendencia)) + u" tentativas)");
     }

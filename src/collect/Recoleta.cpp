@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "collect/BuscaRegistro.h"
 #include "collect/ColetaRelogio.h"
 #include "collect/ImportaAfd.h"
 #include "collect/LivroColeta.h"
@@ -47,40 +48,41 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
     // Asked before the clock: a stored record is neither fetched nor handed
     // to the import procedure again.
     if (NsrGravado(turno, Nsr9(nsr))) {
-      resultado.nsrs.push_back({nsr, DestinoBusca::JaGravado});
+      resultado.nsrs.push_back({nsr, DestinoRegistro::JaGravado});
       // Stored by an earlier pass: a ledger entry of it is stale.
       livro.Resolve(nsr);
       continue;
     }
-    std::u16string linha;
-    const DestinoBusca destino = BuscaEGrava(turno, janela, nsr, linha);
-    resultado.nsrs.push_back({nsr, destino});
-    switch (destino) {
-      case DestinoBusca::Gravado:
+    const ResultadoRegistro registro = BuscaEGrava(turno, janela, nsr);
+    resultado.nsrs.push_back({nsr, registro.destino});
+    switch (registro.destino) {
+      case DestinoRegistro::Gravado:
         turno.Gravalog(u"NSR recoletado: " + Nsr9(nsr));
         livro.Resolve(nsr);
         maior_gravado = std::max(maior_gravado, nsr);
         break;
-      case DestinoBusca::JaGravado:
+      case DestinoRegistro::JaGravado:
         livro.Resolve(nsr);
         break;
-      case DestinoBusca::SemResposta:
+      case DestinoRegistro::SemResposta:
         turno.RegistraFalha(u"Falha ao recoletar NSR " + Nsr9(nsr) + u": " + janela.Resultado);
         return;
-      case DestinoBusca::Inexistente:
+      case DestinoRegistro::Inexistente:
         if (nsr > maior_gravado) {
           // The clock's history ends here: the rest of the range is not
           // written yet, and the passes collect it once it is.
           turno.RegistraFalha(u"O relógio não tem registros a partir do NSR " + Nsr9(nsr));
           return;
         }
-        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(destino) + u")");
+        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(registro.destino) +
+                       u")");
         break;
       default:
-        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(destino) + u")");
+        turno.Gravalog(u"NSR não recoletado: " + Nsr9(nsr) + u" (" + NomeDestino(registro.destino) +
+                       u")");
         // Past the highest stored record it is noted as a pass would note
         // it: a later record stored here would otherwise hide it.
-        if (nsr > maior_gravado) livro.Registra(nsr, MotivoDe(destino), linha);
+        if (nsr > maior_gravado) livro.Registra(nsr, registro.destino, registro.linha);
         break;
     }
   }
@@ -88,13 +90,13 @@ void BuscaFaixa(TurnoRelogio& turno, clock::TfQuelVar& janela, std::int32_t de, 
 
 }  // namespace
 
-std::int64_t ResultadoRecoleta::Conta(DestinoBusca destino) const {
+std::int64_t ResultadoRecoleta::Conta(DestinoRegistro destino) const {
   return std::count_if(nsrs.begin(), nsrs.end(),
                        [destino](const NsrRecoletado& n) { return n.destino == destino; });
 }
 
 std::int64_t ResultadoRecoleta::Armazenados() const {
-  return Conta(DestinoBusca::Gravado) + Conta(DestinoBusca::JaGravado);
+  return Conta(DestinoRegistro::Gravado) + Conta(DestinoRegistro::JaGravado);
 }
 
 ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t ate) {
@@ -113,26 +115,6 @@ ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t at
     turno.RegistraFalha(u"EXCEÇÃO: " + MessageOf(e));
   }
   return resultado;
-}
-
-std::u16string NomeDestino(DestinoBusca destino) {
-  switch (destino) {
-    case DestinoBusca::Gravado:
-      return u"gravado";
-    case DestinoBusca::JaGravado:
-      return u"já gravado";
-    case DestinoBusca::Indisponivel:
-      return u"indisponível";
-    case DestinoBusca::Inexistente:
-      return u"inexistente";
-    case DestinoBusca::Recusado:
-      return u"recusado";
-    case DestinoBusca::NaoGravado:
-      return u"não gravado";
-    case DestinoBusca::SemResposta:
-      break;
-  }
-  return u"sem resposta";
 }
 
 }  // namespace quelvar::collect

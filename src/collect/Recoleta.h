@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "collect/BuscaRegistro.h"
+#include "collect/ResultadoRegistro.h"
 #include "collect/TurnoRelogio.h"
 
 namespace quelvar::collect {
@@ -12,7 +12,7 @@ namespace quelvar::collect {
 // What became of one NSR of a re-fetch.
 struct NsrRecoletado {
   std::int32_t nsr = 0;
-  DestinoBusca destino = DestinoBusca::SemResposta;
+  DestinoRegistro destino = DestinoRegistro::SemResposta;
 };
 
 // The outcome of a re-fetch; the failure that ended it early, if any, is the
@@ -25,7 +25,7 @@ struct ResultadoRecoleta {
   bool faixa_recusada = false;
   std::vector<NsrRecoletado> nsrs;  // in the order asked, up to where it ended
 
-  std::int64_t Conta(DestinoBusca destino) const;
+  std::int64_t Conta(DestinoRegistro destino) const;
   // The NSRs asked for that are in the clock's table now.
   std::int64_t Armazenados() const;
 };
@@ -42,8 +42,5 @@ struct ResultadoRecoleta {
 // turn.
 // REQUIRES: 1 <= de <= ate.
 ResultadoRecoleta Recoleta(TurnoRelogio& turno, std::int32_t de, std::int32_t ate);
-
-// The word a person or a script reads for an outcome ("gravado", ...).
-std::u16string NomeDestino(DestinoBusca destino);
 
 }  // namespace quelvar::collect

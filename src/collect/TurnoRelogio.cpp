@@ -1,5 +1,7 @@
 #include "collect/TurnoRelogio.h"
 
+#include <string>
+
 #include "collect/ImportaAfd.h"
 #include "collect/InstrucoesAfd.h"
 #include "collect/LivroColeta.h"
@@ -48,12 +50,24 @@ void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
 }
 
 bool TurnoRelogio::GravaRegistro(std::u16string_view Linha) {
-  const std::int64_t antes = resultado_.registros_gravados;
-  const bool gravada = collect::ImportaAfd(*this, Linha) != DestinoLinha::NaoGravada;
-  if (contexto_.registros_ao_vivo && resultado_.registros_gravados > antes) {
-    contexto_.registros_ao_vivo->RegistroGravado(row_.idrep);
+  ResultadoRegistro registro = collect::ImportaAfd(*this, Linha);
+  if (registro.Armazenado()) {
+    recusado_.reset();
+    return true;
   }
-  return gravada;
+  recusado_ = std::move(registro);
+  return false;
+}
+
+void TurnoRelogio::Anota(const ResultadoRegistro& registro) {
+  if (!registro.aviso.empty()) Gravalog(registro.aviso);
+  if (registro.destino != DestinoRegistro::Gravado) return;
+  const std::int64_t nsr = std::stoll(Utf16ToUtf8(registro.linha.substr(0, 9)));
+  if (resultado_.registros_gravados++ == 0 || nsr < resultado_.primeiro_nsr) {
+    resultado_.primeiro_nsr = nsr;
+  }
+  if (nsr > resultado_.maior_nsr) resultado_.maior_nsr = nsr;
+  if (contexto_.registros_ao_vivo) contexto_.registros_ao_vivo->RegistroGravado(row_.idrep);
 }
 
 void TurnoRelogio::MostraStatus(std::u16string_view texto) {
@@ -65,12 +79,18 @@ void TurnoRelogio::NsrIgnorado(std::int32_t /*nsr*/) {
 }
 
 bool TurnoRelogio::AdiaNsr(std::int32_t nsr, std::u16string_view linha) {
-  const bool recusada = !LinhaAfdValida(linha) || !LinhaDoNsr(linha, nsr);
-  const MotivoPendencia motivo = linha.empty() ? MotivoPendencia::Ignorado
-                                 : recusada    ? MotivoPendencia::Recusado
-                                               : MotivoPendencia::NaoGravado;
+  ResultadoRegistro registro;
+  if (linha.empty()) {
+    registro.destino = DestinoRegistro::Ignorado;
+  } else if (recusado_ && recusado_->linha == linha) {
+    registro = std::move(*recusado_);
+  } else {
+    registro = {DestinoRegistro::Recusado, std::u16string(linha), {}};
+  }
+  recusado_.reset();
   try {
-    LivroColeta(conexao_, contexto_.banco_afd, row_.idrep).Registra(nsr, motivo, linha);
+    LivroColeta(conexao_, contexto_.banco_afd, row_.idrep)
+        .Registra(nsr, registro.destino, registro.linha);
     return true;
   } catch (const std::exception& e) {
     Gravalog(u"Falha ao registrar NSR pendente: " + MessageOf(e));

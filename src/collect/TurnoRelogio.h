@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "collect/EntregasAfd.h"
 #include "collect/JanelasRelogio.h"
 #include "collect/RegistrosAoVivo.h"
+#include "collect/ResultadoRegistro.h"
 #include "collect/ResultadoTurno.h"
 #include "external/database/Connection.h"
 #include "ui/Application.h"
@@ -76,8 +78,15 @@ class TurnoRelogio : public clock::ClockHost {
   bool GravaRegistro(std::u16string_view Linha) override;
   void MostraStatus(std::u16string_view texto) override;
   void NsrIgnorado(std::int32_t nsr) override;
-  // Notes the NSR in the clock's collection ledger (LivroColeta).
+  // Notes the NSR in the clock's collection ledger (LivroColeta) with what
+  // became of it: Ignorado for an empty line, the outcome GravaRegistro gave
+  // for the line it refused, and Recusado for a line the retrieval refused
+  // without handing it over (another NSR's, which the retrieval logged).
   bool AdiaNsr(std::int32_t nsr, std::u16string_view linha) override;
+
+  // What became of one record, told once by the step that decided it
+  // (ImportaAfd, the fetch): logs its line and counts what it stored.
+  void Anota(const ResultadoRegistro& registro);
 
   // Logs a line that says why the turn failed; the first one is its outcome,
   // an interruption when a stop request was pending then.
@@ -123,6 +132,9 @@ class TurnoRelogio : public clock::ClockHost {
   std::vector<LinhaTurno> linhas_;
   ResultadoTurno resultado_;
   std::unique_ptr<EntregasAfd> entregas_;
+  // The outcome of the line GravaRegistro refused last, until AdiaNsr notes
+  // it: the retrieval notes an NSR right after its store was refused.
+  std::optional<ResultadoRegistro> recusado_;
 };
 
 }  // namespace quelvar::collect

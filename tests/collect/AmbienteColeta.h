@@ -72,7 +72,7 @@ class AmbienteColeta : public JanelasRelogio {
 
   // A fresh turn of the clock in `row`, reporting to log and statuses.
   TurnoRelogio& NovoTurno() {
-    contexto_ = {banco_, cpf_, &principal};
+    contexto_ = {banco_, cpf_, &principal, ao_vivo};
     turno_ = std::make_unique<quelvar::testing::TurnoTeste>(row, contexto_, conexao_, app, *this,
                                                             /*status_no_banco=*/true);
     turno_->ao_importar = [this] {
@@ -97,9 +97,9 @@ class AmbienteColeta : public JanelasRelogio {
 
   // One line handed to the store by the current turn (a fresh one when
   // `row` changed).
-  DestinoLinha Importa(std::u16string_view linha) {
+  DestinoRegistro Importa(std::u16string_view linha) {
     if (!(turno_->Row() == row)) NovoTurno();
-    const DestinoLinha destino = ImportaAfd(*turno_, linha);
+    const DestinoRegistro destino = ImportaAfd(*turno_, linha).destino;
     Recolhe();
     return destino;
   }
@@ -157,6 +157,8 @@ class AmbienteColeta : public JanelasRelogio {
   std::u16string panel;
   std::u16string banco_ = kBanco;
   int janelas_criadas = 0;
+  // Told of each record the next turns store; none: not told.
+  RegistrosAoVivo* ao_vivo = nullptr;
   // Called with the current clock window whenever a line arrives.
   std::function<void(clock::TfQuelVar*)> ao_importar;
   clock::TfQuelVar* janela_atual = nullptr;

@@ -10,6 +10,8 @@
 
 #include "AmbienteColeta.h"
 #include "collect/LivroColeta.h"
+#include "collect/RegistrosAoVivo.h"
+#include "support/TurnoTeste.h"
 
 namespace quelvar::collect {
 namespace {
@@ -366,6 +368,73 @@ TEST_F(ColetaRelogioTest, RecordOfTheWrongShapeIsPassedOverAndGivenUpAfterFiveTr
   EXPECT_EQ(ambiente.Gravados(kRep).back(), Linha(6));
 }
 
+// The retrieval notes an NSR right after it decided against its line; the
+// turn notes it with what became of it, as the step that decided it said (the
+// store, or the retrieval's own refusal of another NSR's line), and logs that
+// step's line once. The NSRs are then stored from the ledger, and counted with
+// the pass's records, live as well.
+TEST_F(ColetaRelogioTest, EachNsrPassedOverIsNotedWithWhatBecameOfItAndStoredLater) {
+  struct AoVivo : RegistrosAoVivo {
+    void RegistroGravado(const std::u16string&) override { ++gravados; }
+    int gravados = 0;
+  } ao_vivo;
+  ambiente.ao_vivo = &ao_vivo;
+  auto relogio = ambiente.Relogio(kRep, kRep);
+  Preenche(*relogio, 1, 1);
+  ambiente.Passo();  // makes the AFD table and the ledger
+  ambiente.Sql(
+      u"create trigger desfaz before insert on importados when new.linha like "
+      u"'000000004%' begin select raise(rollback, 'importacao recusada'); end");
+
+  struct Case {
+    std::int32_t nsr;
+    std::u16string entregue;  // handed to the store; none: refused before it
+    std::u16string adiada;    // the line the retrieval notes
+    std::u16string motivo;
+    std::u16string aviso;  // the log line that says why; none: logged by the retrieval
+  };
+  const std::u16string malformada = u"00000000A3resto";
+  const Case cases[] = {
+      {2, {}, {}, u"ignorado", {}},
+      {3, malformada, malformada, u"recusado",
+       u"Registro AFD com formato inválido, não gravado: 00000000A3resto (15 caracteres)"},
+      {4, Linha(4), Linha(4), u"naogravado",
+       u"Transação desfeita pelo spimportaafd, registro não gravado: NSR 000000004"},
+      {5, {}, Linha(9), u"recusado", {}},
+  };
+  TurnoRelogio& turno = ambiente.NovoTurno();
+  for (const Case& c : cases) {
+    if (!c.entregue.empty()) {
+      EXPECT_FALSE(turno.GravaRegistro(c.entregue)) << c.nsr;
+    }
+    EXPECT_TRUE(turno.AdiaNsr(c.nsr, c.adiada)) << c.nsr;
+  }
+  const auto& log = static_cast<quelvar::testing::TurnoTeste&>(turno).log;
+  for (const Case& c : cases) {
+    if (!c.aviso.empty()) {
+      EXPECT_EQ(std::count(log.begin(), log.end(), c.aviso), 1) << c.nsr;
+    }
+    const std::u16string onde =
+        u" from tbcoletapendente where nsr = " + ToU16(c.nsr) + u" and idrep = '" + kRep + u"'";
+    EXPECT_EQ(ambiente.Coluna(u"select motivo" + onde, u"motivo"), Linhas{c.motivo}) << c.nsr;
+    EXPECT_EQ(ambiente.Coluna(u"select linha" + onde, u"linha"), Linhas{c.adiada}) << c.nsr;
+  }
+  EXPECT_EQ(turno.Resultado().registros_gravados, 0);
+
+  ambiente.Sql(u"drop trigger desfaz");
+  Preenche(*relogio, 2, 6);
+  ambiente.log.clear();
+  ambiente.Passo();
+  for (int nsr = 2; nsr <= 5; ++nsr) {
+    EXPECT_TRUE(Contem(ambiente.log, u"NSR pendente coletado: " + Nsr9(nsr))) << nsr;
+  }
+  EXPECT_EQ(ambiente.log.back(), u"5 registro(s) gravado(s), NSR 2 a 6");
+  EXPECT_EQ(ambiente.Turno().Resultado().registros_gravados, 5);
+  EXPECT_EQ(ao_vivo.gravados, 1 + 5);  // the first pass's record too
+  EXPECT_EQ(ambiente.Gravados(kRep), Faixa(1, 6));
+  EXPECT_TRUE(ambiente.Coluna(u"select nsr from tbcoletapendente", u"nsr").empty());
+}
+
 // An entry above the highest stored NSR that was given up as lost may name a
 // record the clock had not written yet. Each pass asks the clock for the
 // first such entry once, without counting a try: while the clock has no such
@@ -377,9 +446,9 @@ TEST_F(ColetaRelogioTest, LostEntriesAboveTheStoredRecordsAreDroppedOnceTheClock
   ambiente.Passo();
   LivroColeta livro(ambiente.Conexao(), u"halvoret_afd", kRep);
   for (const std::int32_t nsr : {11, 12}) {
-    livro.Registra(nsr, MotivoPendencia::Ignorado);
+    livro.Registra(nsr, DestinoRegistro::Ignorado);
     for (int t = 0; t < kTentativasPendencia; ++t)
-      livro.ContaTentativa(nsr, MotivoPendencia::Ignorado);
+      livro.ContaTentativa(nsr, DestinoRegistro::Ignorado);
   }
   ASSERT_EQ(livro.Contagem().perdidos, 2);
 
@@ -397,9 +466,9 @@ TEST_F(ColetaRelogioTest, LostEntriesAboveTheStoredRecordsAreDroppedOnceTheClock
   // One the clock still cannot read stays lost and keeps the start past it;
   // the higher lost ones are not asked for in that pass.
   for (const std::int32_t nsr : {16, 17}) {
-    livro.Registra(nsr, MotivoPendencia::Ignorado);
+    livro.Registra(nsr, DestinoRegistro::Ignorado);
     for (int t = 0; t < kTentativasPendencia; ++t)
-      livro.ContaTentativa(nsr, MotivoPendencia::Ignorado);
+      livro.ContaTentativa(nsr, DestinoRegistro::Ignorado);
   }
   Preenche(*relogio, 16, 18);
   auto faults = relogio->GetFaults();

@@ -37,7 +37,7 @@ class ImportaAfdTest : public ::testing::Test {
 };
 
 TEST_F(ImportaAfdTest, StoresTheRowAndImportsTheLineForTheClock) {
-  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoRegistro::Gravado);
   EXPECT_EQ(Coluna(u"nsr"), Linhas{u"000000123"});
   EXPECT_EQ(Coluna(u"tiporeg"), Linhas{u"3"});
   EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
@@ -51,8 +51,8 @@ TEST_F(ImportaAfdTest, StoresTheRowAndImportsTheLineForTheClock) {
 }
 
 TEST_F(ImportaAfdTest, SameLineTwiceIsRefusedButCountsAsStoredAndIsImportedAgain) {
-  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::Gravada);
-  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::JaGravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoRegistro::Gravado);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoRegistro::JaGravado);
   ASSERT_EQ(ambiente.log.size(), 1u);
   EXPECT_EQ(ambiente.log[0].rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
   EXPECT_EQ(Coluna(u"conteudo"), Linhas{kPonto});
@@ -62,7 +62,7 @@ TEST_F(ImportaAfdTest, SameLineTwiceIsRefusedButCountsAsStoredAndIsImportedAgain
 TEST_F(ImportaAfdTest, MissingProcedureStillStoresEveryLine) {
   ambiente.Sql(u"drop view spImportaAfd");
   const Linhas linhas = {u"0000000013x", u"0000000023y"};
-  for (const auto& l : linhas) EXPECT_EQ(ambiente.Importa(l), DestinoLinha::Gravada);
+  for (const auto& l : linhas) EXPECT_EQ(ambiente.Importa(l), DestinoRegistro::Gravado);
   EXPECT_EQ(Coluna(u"conteudo"), linhas);
   ASSERT_EQ(ambiente.log.size(), 2u);
   for (const auto& l : ambiente.log) {
@@ -72,7 +72,7 @@ TEST_F(ImportaAfdTest, MissingProcedureStillStoresEveryLine) {
 
 TEST_F(ImportaAfdTest, InsertFailureOtherThanADuplicateMeansNotStored) {
   ambiente.Sql(u"drop table halvoret_afd.dbo.tbafd_00014003750012345");
-  EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::NaoGravada);
+  EXPECT_EQ(ambiente.Importa(kPonto), DestinoRegistro::NaoGravado);
   EXPECT_EQ(ambiente.log.at(0).rfind(u"Falha ao inserir registro na tabela AFD: ", 0), 0u);
 }
 
@@ -98,29 +98,29 @@ TEST_F(ImportaAfdTest, TwoClocksGoToTheirOwnTablesWithTheirOwnKeys) {
 TEST_F(ImportaAfdTest, LinesOfTheWrongShapeAreLoggedByTheirStartAndLengthAndNotStored) {
   struct Case {
     std::u16string linha;
-    DestinoLinha esperado;
+    DestinoRegistro esperado;
     std::u16string registrado;  // how the log shows a refused line
   };
   const std::u16string longa = u"000000004" + std::u16string(492, u'x');
   const Case cases[] = {
-      {u"000000001", DestinoLinha::NaoGravada, u"000000001 (9 caracteres)"},  // no record type
-      {u"0000000023", DestinoLinha::Gravada, {}},                             // 10: the least
-      {u"000000003" + std::u16string(491, u'x'), DestinoLinha::Gravada, {}},  // 500: the most
+      {u"000000001", DestinoRegistro::Recusado, u"000000001 (9 caracteres)"},    // no record type
+      {u"0000000023", DestinoRegistro::Gravado, {}},                             // 10: the least
+      {u"000000003" + std::u16string(491, u'x'), DestinoRegistro::Gravado, {}},  // 500: the most
       // 501: the log keeps the first 100 characters and the length
-      {longa, DestinoLinha::NaoGravada, longa.substr(0, 100) + u"... (501 caracteres)"},
-      {u"00000000A3resto", DestinoLinha::NaoGravada, u"00000000A3resto (15 caracteres)"},
-      {u" 000000063resto", DestinoLinha::NaoGravada, u" 000000063resto (15 caracteres)"},
-      {u"-000000073resto", DestinoLinha::NaoGravada, u"-000000073resto (15 caracteres)"},
+      {longa, DestinoRegistro::Recusado, longa.substr(0, 100) + u"... (501 caracteres)"},
+      {u"00000000A3resto", DestinoRegistro::Recusado, u"00000000A3resto (15 caracteres)"},
+      {u" 000000063resto", DestinoRegistro::Recusado, u" 000000063resto (15 caracteres)"},
+      {u"-000000073resto", DestinoRegistro::Recusado, u"-000000073resto (15 caracteres)"},
       {u"00000008\u0663"
        u"3resto",
-       DestinoLinha::NaoGravada,
+       DestinoRegistro::Recusado,
        u"00000008\u0663"
        u"3resto (15 caracteres)"},  // an Arabic-Indic digit
   };
   for (const auto& c : cases) {
     ambiente.log.clear();
     EXPECT_EQ(ambiente.Importa(c.linha), c.esperado) << Utf16ToUtf8(c.linha);
-    if (c.esperado == DestinoLinha::NaoGravada) {
+    if (c.esperado == DestinoRegistro::Recusado) {
       EXPECT_EQ(ambiente.log,
                 Linhas{u"Registro AFD com formato inválido, não gravado: " + c.registrado});
     }
@@ -136,7 +136,7 @@ TEST_F(ImportaAfdTest, UnsafeNamesNeverReachAStatement) {
     ambiente.log.clear();
     ambiente.banco_ = banco;
     ambiente.row.idrep = idrep;
-    EXPECT_EQ(ambiente.Importa(kPonto), DestinoLinha::NaoGravada);
+    EXPECT_EQ(ambiente.Importa(kPonto), DestinoRegistro::NaoGravado);
     EXPECT_EQ(ambiente.log.size(), 1u);
   }
   EXPECT_TRUE(ambiente.Importados().empty());
@@ -152,7 +152,7 @@ TEST_F(ImportaAfdTest, ARecordHandedOverByARunThatDiedBeforeItsRowIsStoredButNot
   ambiente.Sql(u"update tbcoletaentregue set linha = '" + kPonto +
                u"' where idrep = '00014003750012345'");
   ambiente.NovoTurno();
-  EXPECT_EQ(ambiente.Importa(u"0000001243x"), DestinoLinha::Gravada);
+  EXPECT_EQ(ambiente.Importa(u"0000001243x"), DestinoRegistro::Gravado);
   EXPECT_EQ(Coluna(u"conteudo"), (Linhas{kPonto, u"0000001243x"}));
   EXPECT_EQ(ambiente.Importados(), Linhas{u"0000001243x"});
   EXPECT_EQ(ambiente.log,
@@ -195,8 +195,8 @@ TEST_P(ProcedimentoDesfazTransacao, TheRecordIsNotStoredAndTheNextOneHasItsOwnTr
       u"create trigger desfaz before insert on importados when new.linha like "
       u"'000000007%' begin select raise(rollback, 'importacao recusada'); end");
   const Linhas linhas = {u"0000000063a", u"0000000073b", u"0000000083c", u"0000000093d"};
-  const DestinoLinha esperado[] = {DestinoLinha::Gravada, DestinoLinha::NaoGravada,
-                                   DestinoLinha::Gravada, DestinoLinha::Gravada};
+  const DestinoRegistro esperado[] = {DestinoRegistro::Gravado, DestinoRegistro::NaoGravado,
+                                      DestinoRegistro::Gravado, DestinoRegistro::Gravado};
   for (size_t i = 0; i < linhas.size(); ++i) {
     EXPECT_EQ(ambiente.Importa(linhas[i]), esperado[i]) << Utf16ToUtf8(linhas[i]);
   }

@@ -45,22 +45,22 @@ TEST_F(LivroColetaTest, KeepsEachPassedOverNsrOfItsClockWithTheRawLineWhole) {
   EXPECT_EQ(livro.MaiorNsr(), 0);
 
   const std::u16string longa = u"000000002" + std::u16string(10057, u'2');
-  livro.Registra(7, MotivoPendencia::NaoGravado);
-  livro.Registra(2, MotivoPendencia::Recusado, longa);
-  livro.Registra(5, MotivoPendencia::Ignorado);
-  livro.Registra(2, MotivoPendencia::Ignorado);  // the first entry stays
-  outro.Registra(9, MotivoPendencia::Ignorado);
+  livro.Registra(7, DestinoRegistro::NaoGravado);
+  livro.Registra(2, DestinoRegistro::Recusado, longa);
+  livro.Registra(5, DestinoRegistro::Ignorado);
+  livro.Registra(2, DestinoRegistro::Ignorado);  // the first entry stays
+  outro.Registra(9, DestinoRegistro::Ignorado);
 
   EXPECT_EQ(livro.MaiorNsr(), 7);
   EXPECT_EQ(outro.MaiorNsr(), 9);
   const auto aguardando = livro.Aguardando();
   ASSERT_EQ(aguardando.size(), 3u);
   EXPECT_EQ(aguardando[0].nsr, 2);
-  EXPECT_EQ(aguardando[0].motivo, MotivoPendencia::Recusado);
+  EXPECT_EQ(aguardando[0].motivo, DestinoRegistro::Recusado);
   EXPECT_EQ(aguardando[0].linha, longa);
   EXPECT_EQ(aguardando[1].nsr, 5);
-  EXPECT_EQ(aguardando[1].motivo, MotivoPendencia::Ignorado);
-  EXPECT_EQ(aguardando[2].motivo, MotivoPendencia::NaoGravado);
+  EXPECT_EQ(aguardando[1].motivo, DestinoRegistro::Ignorado);
+  EXPECT_EQ(aguardando[2].motivo, DestinoRegistro::NaoGravado);
   for (const auto& p : aguardando) EXPECT_EQ(p.tentativas, 0) << p.nsr;
 
   livro.Resolve(5);
@@ -71,16 +71,24 @@ TEST_F(LivroColetaTest, KeepsEachPassedOverNsrOfItsClockWithTheRawLineWhole) {
 TEST_F(LivroColetaTest, AnEntryThatRunsOutOfTriesStaysMarkedLost) {
   LivroColeta livro(conexao, u"halvoret_afd", u"R1");
   livro.Garante();
-  livro.Registra(3, MotivoPendencia::Ignorado);
-  livro.Registra(4, MotivoPendencia::Ignorado);
+  livro.Registra(3, DestinoRegistro::Ignorado);
+  livro.Registra(4, DestinoRegistro::Ignorado);
   for (std::int32_t tentativa = 1; tentativa < kTentativasPendencia; ++tentativa) {
-    livro.ContaTentativa(3, MotivoPendencia::Ignorado);
+    EXPECT_FALSE(livro.ContaTentativa(3, DestinoRegistro::Ignorado)) << tentativa;
   }
   ASSERT_EQ(Nsrs(livro), (std::vector<std::int32_t>{3, 4}));
   EXPECT_EQ(livro.Aguardando()[0].tentativas, kTentativasPendencia - 1);
+  EXPECT_FALSE(livro.ContaTentativa(8, DestinoRegistro::Ignorado));  // no entry: nothing changes
 
-  livro.ContaTentativa(3, MotivoPendencia::Recusado, u"000000003x");
+  // The try that marks it lost says so, and the entry keeps what it got last.
+  EXPECT_TRUE(livro.ContaTentativa(3, DestinoRegistro::Recusado, u"000000003x"));
   EXPECT_EQ(Nsrs(livro), (std::vector<std::int32_t>{4}));
+  const auto perdida = livro.ATentar(0).front();
+  EXPECT_EQ(perdida.nsr, 3);
+  EXPECT_TRUE(perdida.perdido);
+  EXPECT_EQ(perdida.tentativas, kTentativasPendencia);
+  EXPECT_EQ(perdida.motivo, DestinoRegistro::Recusado);
+  EXPECT_EQ(perdida.linha, u"000000003x");
   const ContagemPendencias contagem = livro.Contagem();
   EXPECT_EQ(contagem.aguardando, 1);
   EXPECT_EQ(contagem.perdidos, 1);
@@ -125,7 +133,7 @@ TEST_F(LivroColetaTest, WorkersMakingSureOfTheLedgerAtOnceAllSucceed) {
         while (prontos < kTrabalhadores) std::this_thread::yield();
         try {
           livro.Garante();
-          livro.Registra(1, MotivoPendencia::Ignorado);
+          livro.Registra(1, DestinoRegistro::Ignorado);
         } catch (const std::exception&) {
           ++falhas;
         }

@@ -94,6 +94,7 @@ int main() {
   texts.Add("collect/TextoATentar", collect::TextoATentar(livro));
   texts.Add("collect/TextoDescartaAPartirDe", collect::TextoDescartaAPartirDe(livro));
   texts.Add("collect/TextoResolvePendencia", collect::TextoResolvePendencia(livro));
+  texts.Add("collect/TextoLeTentativas", collect::TextoLeTentativas(livro));
   texts.Add("collect/TextoContaTentativa", collect::TextoContaTentativa(livro));
   texts.Add("collect/TextoContagemLivro", collect::TextoContagemLivro(livro));
   AddSteps(texts, "collect/EsquemaEntregas", collect::EsquemaEntregas());
