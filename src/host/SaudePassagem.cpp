@@ -40,7 +40,8 @@ void TfmMain::AlertaPassagem(const std::u16string& falha) {
 
 void TfmMain::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
   const std::int32_t falhas_alerta = ReadFalhasAlerta(ArquivoIni);
-  relatorio_.emplace(RelatorioPassagem::Opcoes{board_, alertas_, falhas_alerta,
+  relatorio_.emplace(app_.Time(),
+                     RelatorioPassagem::Opcoes{board_, alertas_, falhas_alerta,
                                                ReadTempoSinc(ArquivoIni), &saude_nao_gravada_});
   saude_.reset();
   if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "common/Mutex.h"
 #include "common/StopRequest.h"
 
 namespace quelvar::db::sqlite {
@@ -13,13 +14,18 @@ using namespace std::chrono_literals;
 // How often a waiter looks at the stop request.
 constexpr auto kStopCheck = 20ms;
 
+// The gates of the process, by file.
+struct Registry {
+  Mutex mutex;
+  std::map<std::string, std::unique_ptr<WriterGate>> gates GUARDED_BY(mutex);
+};
+
 }  // namespace
 
 WriterGate& WriterGate::For(const std::string& file) {
-  static std::mutex registry_mutex;  // guards gates
-  static std::map<std::string, std::unique_ptr<WriterGate>> gates;
-  std::lock_guard<std::mutex> lock(registry_mutex);
-  std::unique_ptr<WriterGate>& gate = gates[file];
+  static Registry registry;
+  MutexLock lock(registry.mutex);
+  std::unique_ptr<WriterGate>& gate = registry.gates[file];
   if (!gate) gate = std::make_unique<WriterGate>();
   return *gate;
 }

@@ -17,6 +17,10 @@ namespace quelvar::db::sqlite {
 //
 // Shared by every thread of the process: For and both members may be called
 // from any thread. A gate entered must be left by the thread that entered it.
+// The gate guards the database file, not data of ours, and a session holds
+// it across calls (from its first write to the end of its transaction),
+// which the compiler's lock analysis cannot follow: its lock carries no
+// annotation, and `holder_` and the session's own flag keep the account.
 class WriterGate {
  public:
   // The gate of a database file, by the path SQLite reports for it. Gates
