@@ -1,5 +1,6 @@
 #include "external/database/sqlite/WriterGate.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -31,20 +32,25 @@ WriterGate& WriterGate::For(const std::string& file) {
 }
 
 bool WriterGate::Enter(std::chrono::milliseconds limit) {
-  if (holder_.load() == std::this_thread::get_id()) return false;
+  const auto self = std::this_thread::get_id();
   const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (mutex_.try_lock_for(kStopCheck)) {
-      holder_.store(std::this_thread::get_id());
-      return true;
-    }
-    if (StopRequested() || std::chrono::steady_clock::now() >= until) return false;
+  MutexLock lock(mutex_);
+  if (holder_ == self) return false;
+  while (holder_ != std::thread::id()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (StopRequested() || now >= until) return false;
+    freed_.WaitUntil(mutex_, std::min(until, now + kStopCheck));
   }
+  holder_ = self;
+  return true;
 }
 
 void WriterGate::Leave() {
-  holder_.store(std::thread::id());
-  mutex_.unlock();
+  {
+    MutexLock lock(mutex_);
+    holder_ = std::thread::id();
+  }
+  freed_.NotifyOne();
 }
 
 }  // namespace quelvar::db::sqlite
