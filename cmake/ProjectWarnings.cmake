@@ -3,6 +3,12 @@ option(QUELVAR_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 function(quelvar_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # The lock annotations of common/ThreadSafety.h are checked, always as
+    # errors: a datum read without its mutex is a race, not a style point.
+    # Other compilers (the Windows edition's mingw g++) see no annotations.
+    target_compile_options(${target} PRIVATE -Wthread-safety -Werror=thread-safety)
+  endif()
   if(QUELVAR_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -70,48 +70,52 @@ AlertRunner::AlertRunner(std::string command, std::chrono::milliseconds limit)
 
 AlertRunner::~AlertRunner() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   worker_.join();
 }
 
 void AlertRunner::Submit(const AlertEvent& event) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     queue_.push_back(event);
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 bool AlertRunner::WaitIdle(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [this] { return queue_.empty() && !running_one_; });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  MutexLock lock(mutex_);
+  while (!Idle()) {
+    if (!changed_.WaitUntil(mutex_, deadline)) return Idle();
+  }
+  return true;
 }
 
 std::vector<AlertReport> AlertRunner::TakeReports() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return std::exchange(reports_, {});
 }
 
 void AlertRunner::Work() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    while (!stopping_ && queue_.empty()) changed_.Wait(mutex_);
     if (queue_.empty()) return;  // stopping, nothing left
     const AlertEvent event = std::move(queue_.front());
     queue_.pop_front();
     running_one_ = true;
-    lock.unlock();
+    lock.Unlock();
     // Timed when the command ended, which is when it is logged as having
     // happened, however late the log's thread takes it.
     AlertReport report{{}, Run(event)};
     report.quando = std::chrono::system_clock::now();
-    lock.lock();
+    lock.Lock();
     reports_.push_back(std::move(report));
     running_one_ = false;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/Mutex.h"
 #include "health/AlertDecision.h"
 #include "health/AlertSink.h"
 
@@ -43,25 +42,26 @@ class AlertRunner : public AlertSink {
   AlertRunner(const AlertRunner&) = delete;
   AlertRunner& operator=(const AlertRunner&) = delete;
 
-  void Submit(const AlertEvent& event) override;
+  void Submit(const AlertEvent& event) override EXCLUDES(mutex_);
   // True when every alert submitted so far has finished within `limit`.
-  bool WaitIdle(std::chrono::milliseconds limit);
+  bool WaitIdle(std::chrono::milliseconds limit) EXCLUDES(mutex_);
   // The outcomes of the commands ended since the last call, in the order
   // they ended.
-  std::vector<AlertReport> TakeReports();
+  std::vector<AlertReport> TakeReports() EXCLUDES(mutex_);
 
  private:
-  void Work();
+  void Work() EXCLUDES(mutex_);
+  bool Idle() const REQUIRES(mutex_) { return queue_.empty() && !running_one_; }
   std::u16string Run(const AlertEvent& event) const;
 
   const std::string command_;
   const std::chrono::milliseconds limit_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<AlertEvent> queue_;
-  bool running_one_ = false;
-  bool stopping_ = false;
-  std::vector<AlertReport> reports_;
+  Mutex mutex_;
+  CondVar changed_;
+  std::deque<AlertEvent> queue_ GUARDED_BY(mutex_);
+  bool running_one_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  std::vector<AlertReport> reports_ GUARDED_BY(mutex_);
   std::thread worker_;  // last: starts once everything above exists
 };
 

@@ -6,12 +6,12 @@ StatusBoard::StatusBoard() : current_(std::make_shared<const StatusSnapshot>()) 
 
 void StatusBoard::Publish(StatusSnapshot snapshot) {
   auto next = std::make_shared<const StatusSnapshot>(std::move(snapshot));
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   current_ = std::move(next);
 }
 
 std::shared_ptr<const StatusSnapshot> StatusBoard::Current() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   // A copy only when a count changed since the snapshot: records arrive far
   // more often than the page is read, so the copy is made on reading.
   std::shared_ptr<StatusSnapshot> merged;
@@ -28,12 +28,12 @@ std::shared_ptr<const StatusSnapshot> StatusBoard::Current() const {
 }
 
 void StatusBoard::RegistroGravado(const std::u16string& idrep) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   ++ao_vivo_[idrep];
 }
 
 void StatusBoard::ResetLiveRecords() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   ao_vivo_.clear();
 }
 

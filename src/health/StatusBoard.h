@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "collect/RegistrosAoVivo.h"
+#include "common/Mutex.h"
 #include "health/StatusSnapshot.h"
 
 namespace quelvar::health {
@@ -34,9 +34,9 @@ class StatusBoard : public collect::RegistrosAoVivo {
   void ResetLiveRecords();
 
  private:
-  mutable std::mutex mutex_;
-  std::shared_ptr<const StatusSnapshot> current_;
-  std::map<std::u16string, std::int64_t> ao_vivo_;
+  mutable Mutex mutex_;
+  std::shared_ptr<const StatusSnapshot> current_ GUARDED_BY(mutex_);
+  std::map<std::u16string, std::int64_t> ao_vivo_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quelvar::health

@@ -12,7 +12,7 @@ void PoolRelogios::Executa(size_t n, const Tarefas& tarefas, std::chrono::millis
   }
   const size_t quantos = std::min(trabalhadores_, n);
   {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     proximo_ = 0;
     em_andamento_.clear();
     concluidos_.clear();
@@ -25,24 +25,29 @@ void PoolRelogios::Executa(size_t n, const Tarefas& tarefas, std::chrono::millis
     threads.emplace_back([this, t, n, &tarefas] { Trabalha(t, n, tarefas); });
   }
 
-  std::unique_lock trava(mutex_);
+  MutexLock trava(mutex_);
   for (;;) {
-    aviso_.wait_for(trava, intervalo, [this] { return !concluidos_.empty() || ativos_ == 0; });
+    const auto ate = std::chrono::steady_clock::now() + intervalo;
+    while (concluidos_.empty() && ativos_ != 0 && aviso_.WaitUntil(mutex_, ate)) {
+    }
     while (!concluidos_.empty()) {
       const size_t indice = concluidos_.front();
       concluidos_.pop_front();
-      trava.unlock();
+      trava.Unlock();
       if (tarefas.concluido) tarefas.concluido(indice);
-      trava.lock();
+      trava.Lock();
     }
     if (ativos_ == 0) break;
-    trava.unlock();
+    trava.Unlock();
     if (tarefas.enquanto_espera) tarefas.enquanto_espera();
-    trava.lock();
+    trava.Lock();
   }
-  trava.unlock();
+  // No worker is left to change it: each one's last step under the lock
+  // was its count.
+  const std::exception_ptr falha = falha_;
+  trava.Unlock();
   for (auto& thread : threads) thread.join();
-  if (falha_) std::rethrow_exception(falha_);
+  if (falha) std::rethrow_exception(falha);
 }
 
 void PoolRelogios::Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas) {
@@ -51,13 +56,13 @@ void PoolRelogios::Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas
   try {
     if (tarefas.ao_iniciar) tarefas.ao_iniciar(trabalhador);
   } catch (...) {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     if (!falha_) falha_ = std::current_exception();
   }
   for (;;) {
     size_t indice = 0;
     {
-      std::lock_guard trava(mutex_);
+      MutexLock trava(mutex_);
       if (falha_ || proximo_ >= n) break;
       if (tarefas.parar && tarefas.parar()) break;
       indice = proximo_++;
@@ -69,19 +74,19 @@ void PoolRelogios::Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas
     } catch (...) {
       falha = std::current_exception();
     }
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     em_andamento_.erase(indice);
     concluidos_.push_back(indice);
     if (falha && !falha_) falha_ = falha;
-    aviso_.notify_one();
+    aviso_.NotifyOne();
   }
   try {
     if (tarefas.ao_terminar) tarefas.ao_terminar(trabalhador);
   } catch (...) {
   }
-  std::lock_guard trava(mutex_);
+  MutexLock trava(mutex_);
   --ativos_;
-  aviso_.notify_one();
+  aviso_.NotifyOne();
 }
 
 void PoolRelogios::ExecutaNoChamador(size_t n, const Tarefas& tarefas) {
@@ -90,7 +95,7 @@ void PoolRelogios::ExecutaNoChamador(size_t n, const Tarefas& tarefas) {
   std::exception_ptr falha;
   for (size_t indice = 0; indice < n && !falha; ++indice) {
     {
-      std::lock_guard trava(mutex_);
+      MutexLock trava(mutex_);
       if (tarefas.parar && tarefas.parar()) break;
       em_andamento_.insert(indice);
     }
@@ -100,7 +105,7 @@ void PoolRelogios::ExecutaNoChamador(size_t n, const Tarefas& tarefas) {
       falha = std::current_exception();
     }
     {
-      std::lock_guard trava(mutex_);
+      MutexLock trava(mutex_);
       em_andamento_.erase(indice);
     }
     // As with workers: the clock that failed is reported ended too.
@@ -114,7 +119,7 @@ void PoolRelogios::ExecutaNoChamador(size_t n, const Tarefas& tarefas) {
 }
 
 std::vector<size_t> PoolRelogios::EmAndamento() const {
-  std::lock_guard trava(mutex_);
+  MutexLock trava(mutex_);
   return {em_andamento_.begin(), em_andamento_.end()};
 }
 

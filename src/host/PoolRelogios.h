@@ -1,14 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <vector>
+
+#include "common/Mutex.h"
 
 namespace quelvar::host {
 
@@ -43,23 +43,24 @@ class PoolRelogios {
   // at a time. A clock whose `atende` throws stops the workers from taking
   // more; the exception is rethrown here once every worker has ended.
   void Executa(size_t n, const Tarefas& tarefas,
-               std::chrono::milliseconds intervalo = std::chrono::milliseconds(50));
+               std::chrono::milliseconds intervalo = std::chrono::milliseconds(50))
+      EXCLUDES(mutex_);
 
   // The clocks being served at this moment, in index order.
-  std::vector<size_t> EmAndamento() const;
+  std::vector<size_t> EmAndamento() const EXCLUDES(mutex_);
 
  private:
-  void Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas);
-  void ExecutaNoChamador(size_t n, const Tarefas& tarefas);
+  void Trabalha(size_t trabalhador, size_t n, const Tarefas& tarefas) EXCLUDES(mutex_);
+  void ExecutaNoChamador(size_t n, const Tarefas& tarefas) EXCLUDES(mutex_);
 
   const size_t trabalhadores_;
-  mutable std::mutex mutex_;
-  std::condition_variable aviso_;
-  size_t proximo_ = 0;
-  size_t ativos_ = 0;
-  std::set<size_t> em_andamento_;
-  std::deque<size_t> concluidos_;
-  std::exception_ptr falha_;
+  mutable Mutex mutex_;
+  CondVar aviso_;
+  size_t proximo_ GUARDED_BY(mutex_) = 0;
+  size_t ativos_ GUARDED_BY(mutex_) = 0;
+  std::set<size_t> em_andamento_ GUARDED_BY(mutex_);
+  std::deque<size_t> concluidos_ GUARDED_BY(mutex_);
+  std::exception_ptr falha_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quelvar::host

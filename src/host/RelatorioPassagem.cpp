@@ -34,7 +34,8 @@ std::u16string Duracao(std::chrono::milliseconds duracao) {
 
 }  // namespace
 
-RelatorioPassagem::RelatorioPassagem(const Opcoes& opcoes) : opcoes_(opcoes) {}
+RelatorioPassagem::RelatorioPassagem(ui::Clock& relogio, const Opcoes& opcoes)
+    : relogio_(relogio), opcoes_(opcoes) {}
 
 void RelatorioPassagem::IniciaPassagem(std::vector<health::ClockStatus> relogios,
                                        std::chrono::system_clock::time_point inicio) {
@@ -190,7 +191,7 @@ std::u16string RelatorioPassagem::TerminaPassagem(std::chrono::system_clock::tim
 
 void RelatorioPassagem::Publica() {
   if (!opcoes_.board) return;
-  snapshot_.gerado_em = Hora(std::chrono::system_clock::now());
+  snapshot_.gerado_em = Hora(relogio_.Now());
   opcoes_.board->Publish(snapshot_);
 }
 

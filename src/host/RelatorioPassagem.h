@@ -10,6 +10,7 @@
 #include "health/AlertSink.h"
 #include "health/HealthStore.h"
 #include "health/StatusBoard.h"
+#include "ui/Application.h"
 
 namespace quelvar::host {
 
@@ -37,7 +38,9 @@ class RelatorioPassagem {
     // Kept by the caller from pass to pass; null: none kept.
     SaudeNaoGravada* nao_gravada = nullptr;
   };
-  explicit RelatorioPassagem(const Opcoes& opcoes);
+  // REQUIRES: `relogio` (the application's time, which stamps each published
+  // snapshot) outlives the report.
+  RelatorioPassagem(ui::Clock& relogio, const Opcoes& opcoes);
 
   // The clocks of the pass, in list order, with their health as last kept.
   void IniciaPassagem(std::vector<health::ClockStatus> relogios,
@@ -73,6 +76,7 @@ class RelatorioPassagem {
                                                    const std::u16string& idrep, bool& da_tabela,
                                                    std::vector<std::u16string>& linhas);
 
+  ui::Clock& relogio_;
   Opcoes opcoes_;
   health::StatusSnapshot snapshot_;
   std::chrono::system_clock::time_point inicio_;

@@ -43,7 +43,8 @@ void Passagem::AlertaPassagem(const std::u16string& falha) {
 
 void Passagem::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
   const std::int32_t falhas_alerta = ReadFalhasAlerta(ini_);
-  relatorio_.emplace(RelatorioPassagem::Opcoes{board_, avisos_.Empty() ? nullptr : &avisos_,
+  relatorio_.emplace(app_.Time(),
+                     RelatorioPassagem::Opcoes{board_, avisos_.Empty() ? nullptr : &avisos_,
                                                falhas_alerta, ReadTempoSinc(ini_),
                                                &saude_nao_gravada_});
   saude_.reset();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
-
+#include "common/Mutex.h"
 #include "ui/Application.h"
 
 namespace quelvar::ui {
@@ -18,28 +17,28 @@ class VirtualClock : public Clock {
       : now_(start) {}
 
   std::chrono::system_clock::time_point Now() override {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     return now_;
   }
   void Sleep(std::chrono::milliseconds span) override {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     now_ += span;
     slept_ += span;
   }
   void Advance(std::chrono::milliseconds span) {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     now_ += span;
   }
   // The total of all sleeps, to check how long an operation would have waited.
   std::chrono::milliseconds Slept() const {
-    std::lock_guard trava(mutex_);
+    MutexLock trava(mutex_);
     return slept_;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::chrono::system_clock::time_point now_;
-  std::chrono::milliseconds slept_{0};
+  mutable Mutex mutex_;
+  std::chrono::system_clock::time_point now_ GUARDED_BY(mutex_);
+  std::chrono::milliseconds slept_ GUARDED_BY(mutex_) = std::chrono::milliseconds(0);
 };
 
 }  // namespace quelvar::ui

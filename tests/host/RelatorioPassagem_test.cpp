@@ -5,6 +5,7 @@
 
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
+#include "ui/VirtualClock.h"
 
 namespace quelvar::host {
 namespace {
@@ -57,6 +58,9 @@ struct RelatorioPassagemTest : ::testing::Test {
     return relatorio.TerminaPassagem(std::chrono::system_clock::now());
   }
 
+  // The application's time, far from the system's: what the report stamps
+  // must come from here.
+  ui::VirtualClock relogio;
   testing::TempDir dir;
   db::Connection connection;
   health::HealthStore store{connection, u"afd"};
@@ -64,7 +68,7 @@ struct RelatorioPassagemTest : ::testing::Test {
 
 TEST_F(RelatorioPassagemTest, SummaryNamesTheFailingClocks) {
   health::StatusBoard board;
-  RelatorioPassagem relatorio({&board, nullptr, 3});
+  RelatorioPassagem relatorio(relogio, {&board, nullptr, 3});
   const std::u16string resumo = Passagem(relatorio, true);
   EXPECT_TRUE(relatorio.HouveFalha());
   EXPECT_TRUE(resumo.starts_with(
@@ -85,7 +89,7 @@ TEST_F(RelatorioPassagemTest, SummaryNamesTheFailingClocks) {
 
 TEST_F(RelatorioPassagemTest, BoardShowsThePassInProgress) {
   health::StatusBoard board;
-  RelatorioPassagem relatorio({&board, nullptr, 3});
+  RelatorioPassagem relatorio(relogio, {&board, nullptr, 3});
   const auto lista = Lista();
   relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
   relatorio.IniciaTurno(lista[0].saude.idrep);
@@ -96,8 +100,13 @@ TEST_F(RelatorioPassagemTest, BoardShowsThePassInProgress) {
   EXPECT_EQ(snapshot->relogios[0].etapa, health::TurnStage::kAtendendo);
   EXPECT_EQ(snapshot->relogios[1].etapa, health::TurnStage::kAguardando);
 
+  EXPECT_EQ(snapshot->gerado_em, health::HoraLocal(relogio.Now()));
+
+  relogio.Advance(90s);
   relatorio.TerminaTurno(store, Turno(lista[0], false, 5), {});
   snapshot = board.Current();
+  EXPECT_EQ(snapshot->gerado_em, health::HoraLocal(relogio.Now()))
+      << "each snapshot is stamped with the application's time";
   EXPECT_EQ(snapshot->passagem.concluidos, 1);
   EXPECT_EQ(snapshot->relogios[0].etapa, health::TurnStage::kConcluido);
   EXPECT_EQ(snapshot->relogios[0].saude.registros_hoje, 5);
@@ -112,7 +121,7 @@ TEST_F(RelatorioPassagemTest, AlertsOnTheThirdFailureAndOnRecovery) {
     health::AlertRunner alertas("echo \"$QUELVAR_EVENTO $QUELVAR_IDREP\" >> '" + eventos.string() +
                                 "'");
     for (const bool falha : {true, true, true, true, false, false}) {
-      RelatorioPassagem relatorio({nullptr, &alertas, 3});
+      RelatorioPassagem relatorio(relogio, {nullptr, &alertas, 3});
       Passagem(relatorio, falha);
       EXPECT_EQ(relatorio.HouveFalha(), falha);
     }
@@ -142,7 +151,7 @@ TEST_F(RelatorioPassagemTest, TurnThatNeverReachedItsClockIsRecordedOnlyWhenItFa
   };
   for (const auto& caso : casos) {
     health::HealthStore proprio(connection, u"afd");
-    RelatorioPassagem relatorio({nullptr, nullptr, 3});
+    RelatorioPassagem relatorio(relogio, {nullptr, nullptr, 3});
     const auto lista = Lista();
     relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
     auto turno = Turno(lista[1], false, 0);
@@ -169,7 +178,7 @@ TEST_F(RelatorioPassagemTest, InterruptedTurnIsNoFailure) {
   health::AlertRunner alertas("echo \"$QUELVAR_EVENTO\" >> '" + eventos.string() + "'");
   const auto lista = Lista();
   for (int passagem = 0; passagem < 3; ++passagem) {
-    RelatorioPassagem relatorio({nullptr, &alertas, 1});
+    RelatorioPassagem relatorio(relogio, {nullptr, &alertas, 1});
     relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
     relatorio.TerminaTurno(store, Turno(lista[0], false, 4), health::LedgerCounts{});
     auto turno = Turno(lista[1], true, 2);
@@ -232,7 +241,7 @@ TEST_F(RelatorioPassagemTest, HealthTheTableCannotTakeStillAlerts) {
     SaudeNaoGravada nao_gravada;
     std::vector<int> alertas_em;
     for (int passagem = 1; passagem <= 4; ++passagem) {
-      RelatorioPassagem relatorio({nullptr, &alertas, 3, 10, &nao_gravada});
+      RelatorioPassagem relatorio(relogio, {nullptr, &alertas, 3, 10, &nao_gravada});
       relatorio.IniciaPassagem({lista[1]}, std::chrono::system_clock::now());
       const auto linhas =
           relatorio.TerminaTurno(tabela, Turno(lista[1], true, 0), health::LedgerCounts{});
@@ -260,7 +269,7 @@ TEST_F(RelatorioPassagemTest, HealthTheTableCannotTakeStillAlerts) {
     trava.SQL.Clear();
     trava.SQL.Add(u"drop trigger afd.somente_leitura");
     trava.ExecSQL();
-    RelatorioPassagem relatorio({nullptr, &alertas, 3, 10, &nao_gravada});
+    RelatorioPassagem relatorio(relogio, {nullptr, &alertas, 3, 10, &nao_gravada});
     relatorio.IniciaPassagem({lista[1]}, std::chrono::system_clock::now());
     EXPECT_TRUE(
         relatorio.TerminaTurno(tabela, Turno(lista[1], true, 0), health::LedgerCounts{}).empty());
@@ -272,7 +281,7 @@ TEST_F(RelatorioPassagemTest, HealthTheTableCannotTakeStillAlerts) {
 
 TEST_F(RelatorioPassagemTest, RecordingFailureIsALogLineNotAnEndOfThePass) {
   health::HealthStore inalcancavel(connection, u"nao_existe");
-  RelatorioPassagem relatorio({nullptr, nullptr, 3});
+  RelatorioPassagem relatorio(relogio, {nullptr, nullptr, 3});
   const auto lista = Lista();
   relatorio.IniciaPassagem(lista, std::chrono::system_clock::now());
   const auto linhas = relatorio.TerminaTurno(inalcancavel, Turno(lista[0], false, 1), {});

@@ -9,6 +9,7 @@
 #include "common/WinApi.h"
 #include "external/sdk/SdkSelection.h"
 #include "support/FakeApplication.h"
+#include "support/IdentificacaoRep.h"
 
 namespace quelvar {
 namespace {
@@ -52,38 +53,10 @@ class ClockOverCom : public ::testing::Test {
   testing::RecordingClockHost host_;
 };
 
+// The identification's table of the simulator's suite, over COM.
 TEST_F(ClockOverCom, IdentifiesClocksAsTheSimulatorAnswers) {
-  Frota(R"({"relogios": [
-    {"endereco": "10.0.0.1", "porta": 3000, "numeroSerie": "00014003750012345",
-     "versaoFirmware": "5.02", "modeloBiometrico": "FP<1>"},
-    {"endereco": "10.0.0.2", "porta": 3000, "numeroSerie": "S2", "versaoFirmware": "4.11",
-     "falhas": {"semResposta": 3}}]})");
-  struct Case {
-    const char16_t* ip;
-    const char16_t* cpf;
-    bool resultado;
-    std::u16string texto;
-    bool visivel;
-  };
-  const Case cases[] = {
-      {u"10.0.0.1", u"12345678909", true,
-       u"<VersaoFirmware>5.02</VersaoFirmware><ModeloBiometrico>FP<1></ModeloBiometrico>"
-       u"<StatusRep>Em operação</StatusRep><NumSerieRep>00014003750012345</NumSerieRep>",
-       true},
-      {u"10.0.0.2", u"12345678909", false, u"Repouso", true},
-      {u"10.0.0.9", u"12345678909", false, u"Timeout", true},
-      {u"10.0.0.1", u"12345678900", false, u"Informe um CPF válido!", false},
-  };
-  for (const auto& c : cases) {
-    TfQuelVar janela(host_, *sdk_.factory, app_);
-    janela.Show();
-    EXPECT_EQ(janela.SolicitaInformacaoRep(c.ip, 3000, c.cpf, std::u16string(kChaveMestres),
-                                           kTempoEspera),
-              c.resultado)
-        << Utf16ToUtf8(c.ip);
-    EXPECT_EQ(janela.Resultado, c.texto) << Utf16ToUtf8(c.ip);
-    EXPECT_EQ(janela.Visible(), c.visivel) << Utf16ToUtf8(c.ip);
-  }
+  Frota(testing::kFrotaIdentificacao);
+  testing::VerificaIdentificacao(*sdk_.factory, host_, app_);
 }
 
 TEST_F(ClockOverCom, CollectsEveryRecordAndReadsTheEmployeeList) {

@@ -164,8 +164,6 @@ inline constexpr std::array kConfiguration{
     QUELVAR_SDK_CONFIGURATION_READERS(QUELVAR_SDK_CONFIGURATION_VALUE)};
 #undef QUELVAR_SDK_CONFIGURATION_VALUE
 
-// Creates a fresh component for every clock operation. Throws SdkError when no
-// SDK is configured or available.
 // What a thread holds for as long as it uses components of a factory: some
 // SDKs need per-thread set-up (a COM apartment). Made and destroyed on that
 // thread.
@@ -185,7 +183,9 @@ class RepSdkFactory {
   virtual std::unique_ptr<EscopoThread> PreparaThread() { return nullptr; }
 };
 
-// The factory used when no SDK is configured: every creation fails.
+// The factory used when no SDK is configured: every creation fails. Shared
+// like any factory; it keeps nothing but its reason, so Create may be called
+// from every thread at once.
 class UnavailableSdkFactory : public RepSdkFactory {
  public:
   explicit UnavailableSdkFactory(std::string reason) : reason_(std::move(reason)) {}

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "common/Mutex.h"
 
 namespace quelvar::health {
 namespace {
@@ -41,13 +41,13 @@ class ConnectionPool final : public httplib::TaskQueue {
   }
   ~ConnectionPool() override { shutdown(); }
 
-  void enqueue(std::function<void()> fn) override {
+  void enqueue(std::function<void()> fn) override EXCLUDES(mutex_) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (queue_.size() < waiting_room_) {
         queue_.push_back(std::move(fn));
         waiting_ = static_cast<int>(queue_.size());
-        changed_.notify_one();
+        changed_.NotifyOne();
         return;
       }
     }
@@ -58,23 +58,23 @@ class ConnectionPool final : public httplib::TaskQueue {
 
   // Connections still queued are run, and close at once since the server
   // is stopping.
-  void shutdown() override {
+  void shutdown() override EXCLUDES(mutex_) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (stopping_) return;
       stopping_ = true;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
     for (auto& thread : threads_) thread.join();
   }
 
  private:
-  void Work() {
+  void Work() EXCLUDES(mutex_) {
     for (;;) {
       std::function<void()> task;
       {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        MutexLock lock(mutex_);
+        while (!stopping_ && queue_.empty()) changed_.Wait(mutex_);
         if (queue_.empty()) return;
         task = std::move(queue_.front());
         queue_.pop_front();
@@ -86,11 +86,11 @@ class ConnectionPool final : public httplib::TaskQueue {
 
   const size_t waiting_room_;
   std::atomic<int>& waiting_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void()>> queue_;  // guarded by mutex_
-  bool stopping_ = false;                    // guarded by mutex_
-  std::vector<std::thread> threads_;         // last: started once the rest exists
+  Mutex mutex_;
+  CondVar changed_;
+  std::deque<std::function<void()>> queue_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  std::vector<std::thread> threads_;  // last: started once the rest exists
 };
 
 // Waits until `sock` has `events`, `deadline` passes, or `give_up` says so.

@@ -2,10 +2,10 @@
 
 #include <csignal>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "common/Mutex.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
 #include "ui/StopRequest.h"
@@ -14,16 +14,18 @@ namespace quelvar::ui::win32 {
 namespace {
 
 // The service manager calls plain functions: the state of the one service
-// this process runs lives here.
-std::mutex status_lock;
-SERVICE_STATUS_HANDLE status_handle = nullptr;
-SERVICE_STATUS status{};
+// this process runs lives here. The status is reported from the service's
+// thread and from the manager's control handler; the rest is set before the
+// dispatcher starts the service or read after it returns.
+Mutex status_lock;
+SERVICE_STATUS_HANDLE status_handle GUARDED_BY(status_lock) = nullptr;
+SERVICE_STATUS status GUARDED_BY(status_lock) = {};
 const std::function<int()>* service_run = nullptr;
 std::wstring service_name;
 int service_result = -1;
 
 void Report(DWORD state, DWORD wait_hint, int exit_code = 0) noexcept {
-  std::lock_guard<std::mutex> lock(status_lock);
+  MutexLock lock(status_lock);
   if (!status_handle || status.dwCurrentState == SERVICE_STOPPED) return;
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = state;
@@ -53,7 +55,7 @@ DWORD WINAPI ControlHandler(DWORD control, DWORD, void*, void*) {
 
 void WINAPI ServiceMain(DWORD, wchar_t**) {
   {
-    std::lock_guard<std::mutex> lock(status_lock);
+    MutexLock lock(status_lock);
     status_handle = RegisterServiceCtrlHandlerExW(service_name.c_str(), ControlHandler, nullptr);
     if (!status_handle) return;
   }

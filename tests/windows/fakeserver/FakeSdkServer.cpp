@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "common/Mutex.h"
 #include "common/Utf.h"
 #include "external/sdk/com/ComRepSdk.h"
 #include "external/sdk/simulator/FleetFile.h"
@@ -23,11 +23,11 @@ const CLSID kClsid = {0x6d1d3c6e, 0x5b8a, 0x4c0e, {0x9f, 0x2a, 0x51, 0xa7, 0xe0,
 const wchar_t kClsidText[] = L"{6D1D3C6E-5B8A-4C0E-9F2A-51A7E0C4B901}";
 
 HMODULE module_handle = nullptr;
-std::mutex fleet_mutex;
-std::shared_ptr<quelvar::sdk::simulator::Fleet> fleet;
+quelvar::Mutex fleet_mutex;
+std::shared_ptr<quelvar::sdk::simulator::Fleet> fleet GUARDED_BY(fleet_mutex);
 
 std::shared_ptr<quelvar::sdk::simulator::Fleet> CurrentFleet() {
-  std::lock_guard lock(fleet_mutex);
+  quelvar::MutexLock lock(fleet_mutex);
   if (!fleet) {
     wchar_t path[MAX_PATH * 2];
     const DWORD length = GetEnvironmentVariableW(L"QUELVAR_FAKE_SDK_FLEET", path, MAX_PATH * 2);
@@ -148,7 +148,7 @@ __declspec(dllexport) BOOL
     QuelvarFakeSdkUseFleet(const char* json, char* error, unsigned error_size) {
   try {
     auto parsed = quelvar::sdk::simulator::ParseFleet(json);
-    std::lock_guard lock(fleet_mutex);
+    quelvar::MutexLock lock(fleet_mutex);
     fleet = std::move(parsed);
     return TRUE;
   } catch (const std::exception& e) {

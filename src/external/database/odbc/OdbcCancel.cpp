@@ -1,10 +1,9 @@
 #include "external/database/odbc/OdbcCancel.h"
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <thread>
 
+#include "common/Mutex.h"
 #include "common/StopRequest.h"
 
 namespace quelvar::db::odbc {
@@ -28,16 +27,16 @@ class Watcher {
     return watcher;
   }
 
-  void Add(SQLHSTMT statement) {
+  void Add(SQLHSTMT statement) EXCLUDES(mutex_) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       executing_[statement] = Running{Clock::now(), false};
     }
-    changed_.notify_one();
+    changed_.NotifyOne();
   }
 
-  void Remove(SQLHSTMT statement) {
-    std::lock_guard lock(mutex_);
+  void Remove(SQLHSTMT statement) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     executing_.erase(statement);
   }
 
@@ -50,21 +49,21 @@ class Watcher {
   Watcher() : thread_([this] { Watch(); }) {}
   ~Watcher() {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       quitting_ = true;
     }
-    changed_.notify_one();
+    changed_.NotifyOne();
     thread_.join();
   }
 
-  void Watch() {
-    std::unique_lock lock(mutex_);
+  void Watch() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     while (!quitting_) {
       if (executing_.empty()) {
-        changed_.wait(lock, [this] { return quitting_ || !executing_.empty(); });
+        changed_.Wait(mutex_);
         continue;
       }
-      changed_.wait_for(lock, kLook);
+      changed_.WaitUntil(mutex_, Clock::now() + kLook);
       if (!StopRequested()) continue;
       const auto now = Clock::now();
       for (auto& [statement, running] : executing_) {
@@ -78,11 +77,11 @@ class Watcher {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<SQLHSTMT, Running> executing_;  // guarded by mutex_
-  bool quitting_ = false;                  // guarded by mutex_
-  std::thread thread_;                     // last: starts once the rest exists
+  Mutex mutex_;
+  CondVar changed_;
+  std::map<SQLHSTMT, Running> executing_ GUARDED_BY(mutex_);
+  bool quitting_ GUARDED_BY(mutex_) = false;
+  std::thread thread_;  // last: starts once the rest exists
 };
 
 }  // namespace

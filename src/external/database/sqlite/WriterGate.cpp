@@ -1,8 +1,10 @@
 #include "external/database/sqlite/WriterGate.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
+#include "common/Mutex.h"
 #include "common/StopRequest.h"
 
 namespace quelvar::db::sqlite {
@@ -13,32 +15,42 @@ using namespace std::chrono_literals;
 // How often a waiter looks at the stop request.
 constexpr auto kStopCheck = 20ms;
 
+// The gates of the process, by file.
+struct Registry {
+  Mutex mutex;
+  std::map<std::string, std::unique_ptr<WriterGate>> gates GUARDED_BY(mutex);
+};
+
 }  // namespace
 
 WriterGate& WriterGate::For(const std::string& file) {
-  static std::mutex registry_mutex;  // guards gates
-  static std::map<std::string, std::unique_ptr<WriterGate>> gates;
-  std::lock_guard<std::mutex> lock(registry_mutex);
-  std::unique_ptr<WriterGate>& gate = gates[file];
+  static Registry registry;
+  MutexLock lock(registry.mutex);
+  std::unique_ptr<WriterGate>& gate = registry.gates[file];
   if (!gate) gate = std::make_unique<WriterGate>();
   return *gate;
 }
 
 bool WriterGate::Enter(std::chrono::milliseconds limit) {
-  if (holder_.load() == std::this_thread::get_id()) return false;
+  const auto self = std::this_thread::get_id();
   const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (mutex_.try_lock_for(kStopCheck)) {
-      holder_.store(std::this_thread::get_id());
-      return true;
-    }
-    if (StopRequested() || std::chrono::steady_clock::now() >= until) return false;
+  MutexLock lock(mutex_);
+  if (holder_ == self) return false;
+  while (holder_ != std::thread::id()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (StopRequested() || now >= until) return false;
+    freed_.WaitUntil(mutex_, std::min(until, now + kStopCheck));
   }
+  holder_ = self;
+  return true;
 }
 
 void WriterGate::Leave() {
-  holder_.store(std::thread::id());
-  mutex_.unlock();
+  {
+    MutexLock lock(mutex_);
+    holder_ = std::thread::id();
+  }
+  freed_.NotifyOne();
 }
 
 }  // namespace quelvar::db::sqlite

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "common/Mutex.h"
 
 namespace quelvar::db::sqlite {
 
@@ -17,6 +17,11 @@ namespace quelvar::db::sqlite {
 //
 // Shared by every thread of the process: For and both members may be called
 // from any thread. A gate entered must be left by the thread that entered it.
+// A session holds the gate across calls (from its first write to the end of
+// its transaction), which the compiler's lock analysis cannot follow: the
+// gate is no lock to the analysis, only its holder is data under its mutex.
+// (It is not a std::timed_mutex either: ThreadSanitizer does not see that
+// one's timed lock, and would report each Leave as a stray unlock.)
 class WriterGate {
  public:
   // The gate of a database file, by the path SQLite reports for it. Gates
@@ -27,12 +32,13 @@ class WriterGate {
   // requested, and at once when the calling thread holds it already (two
   // connections of one thread: the second could only wait for the first).
   // True when entered.
-  bool Enter(std::chrono::milliseconds limit);
-  void Leave();
+  bool Enter(std::chrono::milliseconds limit) EXCLUDES(mutex_);
+  void Leave() EXCLUDES(mutex_);
 
  private:
-  std::timed_mutex mutex_;
-  std::atomic<std::thread::id> holder_{};
+  Mutex mutex_;
+  CondVar freed_;
+  std::thread::id holder_ GUARDED_BY(mutex_);  // none: the gate is free
 };
 
 }  // namespace quelvar::db::sqlite

@@ -11,31 +11,31 @@ std::shared_ptr<SimulatedClock> Fleet::Add(std::u16string endereco, std::int32_t
   auto clock =
       std::make_shared<SimulatedClock>(std::move(numero_serie), std::move(versao_firmware));
   clock->SetConfiguration(u"Porta", ToU16(porta));
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   clocks_[{std::move(endereco), porta}] = clock;
   return clock;
 }
 
 std::shared_ptr<SimulatedClock> Fleet::Find(std::u16string_view endereco,
                                             std::int32_t porta) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const auto it = clocks_.find({std::u16string(endereco), porta});
   return it == clocks_.end() ? nullptr : it->second;
 }
 
 std::vector<std::pair<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>>>
 Fleet::Clocks() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return {clocks_.begin(), clocks_.end()};
 }
 
 void Fleet::OnChange(std::function<void()> listener) {
-  std::lock_guard lock(change_mutex_);
+  MutexLock lock(change_mutex_);
   on_change_ = std::move(listener);
 }
 
 void Fleet::Changed() {
-  std::lock_guard lock(change_mutex_);
+  MutexLock lock(change_mutex_);
   if (on_change_) on_change_();
 }
 

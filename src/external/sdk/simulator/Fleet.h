@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/Mutex.h"
 #include "external/sdk/RepSdk.h"
 #include "external/sdk/simulator/SimulatedClock.h"
 
@@ -31,24 +31,29 @@ class Fleet {
 
   // Called by components after an exchange changed what a clock stores
   // (employees, employer, templates), so a listener can keep that state
-  // beyond the run. The listener must not throw.
-  void OnChange(std::function<void()> listener);
-  void Changed();
+  // beyond the run. The listener must not throw. It runs on the thread of
+  // the exchange, any worker's, one call at a time; it must not call
+  // OnChange or Changed.
+  void OnChange(std::function<void()> listener) EXCLUDES(change_mutex_);
+  void Changed() EXCLUDES(change_mutex_);
 
   // When set, no component can be created (the SDK is not installed).
   void SetCreationFails(bool falha) { creation_fails_ = falha; }
   bool CreationFails() const { return creation_fails_; }
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>> clocks_;
+  mutable Mutex mutex_;
+  std::map<std::pair<std::u16string, std::int32_t>, std::shared_ptr<SimulatedClock>> clocks_
+      GUARDED_BY(mutex_);
   std::atomic<bool> creation_fails_ = false;
-  std::mutex change_mutex_;  // one listener call at a time
-  std::function<void()> on_change_;
+  // Held while the listener runs too: one listener call at a time.
+  Mutex change_mutex_;
+  std::function<void()> on_change_ GUARDED_BY(change_mutex_);
 };
 
 // Creates components that reach the clocks of one fleet. The fleet lives as
-// long as the factory (and every component) holds it.
+// long as the factory (and every component) holds it. Shared by the workers
+// of a pass: Create may be called from any thread at once.
 class SimulatorFactory : public RepSdkFactory {
  public:
   explicit SimulatorFactory(std::shared_ptr<Fleet> fleet) : fleet_(std::move(fleet)) {}

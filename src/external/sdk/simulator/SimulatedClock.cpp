@@ -68,22 +68,22 @@ SimulatedClock::SimulatedClock(std::u16string numero_serie, std::u16string versa
 }
 
 Identity SimulatedClock::Identify() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return identity_;
 }
 
 void SimulatedClock::SetBiometricModel(std::u16string modelo) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   identity_.modelo_biometrico = std::move(modelo);
 }
 
 void SimulatedClock::SetStatusText(std::u16string status) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   identity_.status = std::move(status);
 }
 
 bool SimulatedClock::CurrentGeneration() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (char16_t c : identity_.versao_firmware) {
     if (c >= u'0' && c <= u'9') return c > u'4';
   }
@@ -95,19 +95,19 @@ Layout SimulatedClock::RecordLayout() const {
 }
 
 Faults SimulatedClock::GetFaults() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return faults_;
 }
 
 void SimulatedClock::SetFaults(Faults faults) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   faults_ = std::move(faults);
 }
 
 void SimulatedClock::AddRecord(std::u16string line) {
   const auto nsr = NsrOf(line);
   if (!nsr) throw std::invalid_argument("registro sem NSR válido: " + Utf16ToUtf8(line));
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!records_.emplace(*nsr, std::move(line)).second) {
     throw std::invalid_argument("NSR repetido: " + std::to_string(*nsr));
   }
@@ -115,7 +115,7 @@ void SimulatedClock::AddRecord(std::u16string line) {
 
 void SimulatedClock::GenerateRecords(const RecordPlan& plan) {
   const Layout layout = RecordLayout();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& line : simulator::GenerateRecords(plan, layout, employer_, LastNsrLocked() + 1)) {
     const std::int32_t nsr = *NsrOf(line);
     records_.emplace(nsr, std::move(line));
@@ -124,7 +124,7 @@ void SimulatedClock::GenerateRecords(const RecordPlan& plan) {
 
 std::u16string SimulatedClock::Punch(std::u16string_view chave, Minute when, CrcVariant crc) {
   const RecordWriter writer(RecordLayout(), crc);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const std::int32_t nsr = LastNsrLocked() + 1;
   std::u16string line = writer.Punch(nsr, when, chave);
   records_.emplace(nsr, line);
@@ -136,29 +136,29 @@ std::int32_t SimulatedClock::LastNsrLocked() const {
 }
 
 std::int32_t SimulatedClock::LastNsr() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return LastNsrLocked();
 }
 
 std::optional<std::u16string> SimulatedClock::Record(std::int32_t nsr) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const auto it = records_.find(nsr);
   if (it == records_.end()) return std::nullopt;
   return it->second;
 }
 
 size_t SimulatedClock::RecordCount() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return records_.size();
 }
 
 std::vector<Employee> SimulatedClock::Employees() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return employees_;
 }
 
 std::optional<Employee> SimulatedClock::FindEmployee(std::u16string_view chave) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& e : employees_) {
     if (e.chave == chave) return e;
   }
@@ -166,7 +166,7 @@ std::optional<Employee> SimulatedClock::FindEmployee(std::u16string_view chave) 
 }
 
 void SimulatedClock::PutEmployee(Employee employee) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& e : employees_) {
     if (e.chave == employee.chave) {
       e = std::move(employee);
@@ -177,24 +177,24 @@ void SimulatedClock::PutEmployee(Employee employee) {
 }
 
 bool SimulatedClock::RemoveEmployee(std::u16string_view chave) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return std::erase_if(employees_, [&](const Employee& e) { return e.chave == chave; }) > 0;
 }
 
 void SimulatedClock::ReplaceEmployees(std::vector<Employee> employees) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   employees_ = std::move(employees);
 }
 
 void SimulatedClock::SetCapacity(std::int32_t capacidade) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   capacidade_ = capacidade;
 }
 
 std::int32_t SimulatedClock::CheckEmployee(const Employee& candidate,
                                            const std::vector<Employee>& pending) const {
   const bool chave_cpf = CurrentGeneration();
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   EmployeeCheckContext context;
   context.chave_cpf = chave_cpf;
   context.tem_biometria = !identity_.modelo_biometrico.empty();
@@ -204,23 +204,23 @@ std::int32_t SimulatedClock::CheckEmployee(const Employee& candidate,
 }
 
 Employer SimulatedClock::GetEmployer() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return employer_;
 }
 
 void SimulatedClock::SetEmployer(simulator::Employer employer) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   employer_ = std::move(employer);
 }
 
 std::u16string SimulatedClock::Configuration(std::u16string_view nome) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const auto it = configuracao_.find(nome);
   return it == configuracao_.end() ? std::u16string() : it->second;
 }
 
 void SimulatedClock::SetConfiguration(std::u16string_view nome, std::u16string valor) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const auto it = configuracao_.find(nome);
   if (it == configuracao_.end()) {
     throw std::invalid_argument("configuração desconhecida: " + Utf16ToUtf8(nome));
@@ -229,12 +229,12 @@ void SimulatedClock::SetConfiguration(std::u16string_view nome, std::u16string v
 }
 
 std::vector<std::pair<std::u16string, Templates>> SimulatedClock::TemplateList() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return templates_;
 }
 
 std::optional<Templates> SimulatedClock::TemplatesOf(std::u16string_view chave) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& [k, t] : templates_) {
     if (k == chave) return t;
   }
@@ -242,7 +242,7 @@ std::optional<Templates> SimulatedClock::TemplatesOf(std::u16string_view chave) 
 }
 
 void SimulatedClock::SetTemplates(std::u16string chave, Templates templates) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& [k, t] : templates_) {
     if (k == chave) {
       t = std::move(templates);
@@ -253,12 +253,12 @@ void SimulatedClock::SetTemplates(std::u16string chave, Templates templates) {
 }
 
 void SimulatedClock::ReplaceTemplates(std::vector<std::pair<std::u16string, Templates>> templates) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   templates_ = std::move(templates);
 }
 
 bool SimulatedClock::RemoveTemplates(std::u16string_view chave) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return std::erase_if(templates_, [&](const auto& entry) { return entry.first == chave; }) > 0;
 }
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/Mutex.h"
 #include "external/sdk/simulator/AfdRecords.h"
 #include "external/sdk/simulator/ClockData.h"
 #include "external/sdk/simulator/EmployeeRules.h"
@@ -85,17 +85,17 @@ class SimulatedClock {
   void ReplaceTemplates(std::vector<std::pair<std::u16string, Templates>> templates);
 
  private:
-  std::int32_t LastNsrLocked() const;
+  std::int32_t LastNsrLocked() const REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  Identity identity_;
-  Faults faults_;
-  std::map<std::int32_t, std::u16string> records_;
-  std::vector<Employee> employees_;
-  std::int32_t capacidade_ = 5000;
-  simulator::Employer employer_;
-  std::map<std::u16string, std::u16string, std::less<>> configuracao_;
-  std::vector<std::pair<std::u16string, Templates>> templates_;
+  mutable Mutex mutex_;
+  Identity identity_ GUARDED_BY(mutex_);
+  Faults faults_ GUARDED_BY(mutex_);
+  std::map<std::int32_t, std::u16string> records_ GUARDED_BY(mutex_);
+  std::vector<Employee> employees_ GUARDED_BY(mutex_);
+  std::int32_t capacidade_ GUARDED_BY(mutex_) = 5000;
+  simulator::Employer employer_ GUARDED_BY(mutex_);
+  std::map<std::u16string, std::u16string, std::less<>> configuracao_ GUARDED_BY(mutex_);
+  std::vector<std::pair<std::u16string, Templates>> templates_ GUARDED_BY(mutex_);
 };
 
 }  // namespace quelvar::sdk::simulator

@@ -23,6 +23,10 @@ class Fleet;
 // or without communication parameters, 2 where no clock is, the clock's
 // no-answer code when it has that fault, and otherwise do their work and
 // answer 0 (or a code of their own, documented with the fleet file).
+//
+// Thread contract: belongs to the thread that created it, as every component
+// does; the fleet and the clocks it reaches are shared with the other
+// workers' components and lock for themselves.
 class SimulatedRepSdk : public RepSdk {
  public:
   explicit SimulatedRepSdk(std::shared_ptr<Fleet> fleet);
