@@ -25,8 +25,8 @@
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
 #include "host/CatalogueProbes.h"
-#include "host/ListaRelogios.h"
-#include "host/Settings.h"
+#include "host/pass/ListaRelogios.h"
+#include "host/settings/Settings.h"
 #include "staff/Texto.h"
 
 namespace quelvar::app {

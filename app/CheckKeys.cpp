@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/AsciiCase.h"
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::app {
 namespace {

@@ -12,8 +12,8 @@
 #include "common/Utf.h"
 #include "external/sdk/SdkSelection.h"
 #include "external/sdk/simulator/CheckDigits.h"
-#include "host/Base64.h"
-#include "host/Settings.h"
+#include "host/settings/Base64.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::app {
 namespace {

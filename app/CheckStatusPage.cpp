@@ -5,7 +5,7 @@
 #include "common/Utf.h"
 #include "health/StatusBoard.h"
 #include "health/StatusServer.h"
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CheckSettings.h"
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 
 namespace quelvar::app {
 

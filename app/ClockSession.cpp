@@ -6,8 +6,8 @@
 
 #include "common/Utf.h"
 #include "external/database/Connection.h"
-#include "host/ListaRelogios.h"
-#include "host/Settings.h"
+#include "host/pass/ListaRelogios.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::app {
 

@@ -11,9 +11,9 @@
 #include "CommandRegistry.h"
 #include "common/Utf.h"
 #include "health/StatusRender.h"
-#include "host/LogLine.h"
-#include "host/Settings.h"
 #include "host/SituacaoRelogios.h"
+#include "host/log/LogLine.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::app {
 namespace {

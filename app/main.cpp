@@ -11,7 +11,7 @@
 #include "common/ExecutablePath.h"
 #include "external/database/odbc/OdbcLocale.h"
 #include "external/sdk/SdkSelection.h"
-#include "host/SettingsFolder.h"
+#include "host/settings/SettingsFolder.h"
 #ifdef _WIN32
 #include "Win32Run.h"
 #endif

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "common/Utf.h"
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 namespace {

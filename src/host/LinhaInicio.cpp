@@ -3,8 +3,8 @@
 #include "common/Utf.h"
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
-#include "host/LogLine.h"
-#include "host/Settings.h"
+#include "host/log/LogLine.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 namespace {

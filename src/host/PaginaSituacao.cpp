@@ -1,8 +1,8 @@
 #include "host/PaginaSituacao.h"
 
 #include "common/Utf.h"
-#include "host/Settings.h"
 #include "host/SituacaoRelogios.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 

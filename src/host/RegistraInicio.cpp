@@ -1,9 +1,9 @@
 // The main window's first and last lines of a run.
 #include "common/Utf.h"
 #include "host/LinhaInicio.h"
-#include "host/LogLine.h"
-#include "host/Settings.h"
 #include "host/TfmMain.h"
+#include "host/log/LogLine.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/Settings.h"
 #include "host/TfmMain.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 

@@ -7,7 +7,7 @@
 #include "common/Utf.h"
 #include "external/database/Query.h"
 #include "health/HealthStore.h"
-#include "host/ListaRelogios.h"
+#include "host/pass/ListaRelogios.h"
 
 namespace quelvar::host {
 

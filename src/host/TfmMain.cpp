@@ -1,8 +1,8 @@
 #include "host/TfmMain.h"
 
 #include "common/Utf.h"
-#include "host/LogLine.h"
-#include "host/Settings.h"
+#include "host/log/LogLine.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 

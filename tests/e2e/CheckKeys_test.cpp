@@ -21,7 +21,7 @@
 #include "common/AsciiCase.h"
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 #include "support/ProcessRun.h"
 #include "support/TempDir.h"
 #include "support/Workspace.h"

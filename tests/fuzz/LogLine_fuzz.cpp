@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "fuzz/FuzzInput.h"
-#include "host/LogLine.h"
+#include "host/log/LogLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quelvar;

@@ -6,8 +6,8 @@
 #include "common/Utf.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/TempFolder.h"
-#include "host/ProfileFile.h"
-#include "host/Settings.h"
+#include "host/settings/ProfileFile.h"
+#include "host/settings/Settings.h"
 
 namespace {
 

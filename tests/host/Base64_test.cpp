@@ -1,4 +1,4 @@
-#include "host/Base64.h"
+#include "host/settings/Base64.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
-#include "host/LogFileEncoding.h"
-#include "host/LogLine.h"
+#include "host/log/LogFileEncoding.h"
+#include "host/log/LogLine.h"
 
 namespace quelvar::host {
 namespace {

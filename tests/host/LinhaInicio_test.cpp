@@ -5,7 +5,7 @@
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
 #include "host/LinhaInicio.h"
-#include "host/LogFileEncoding.h"
+#include "host/log/LogFileEncoding.h"
 
 namespace quelvar::host {
 namespace {

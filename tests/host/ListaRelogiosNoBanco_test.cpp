@@ -8,7 +8,7 @@
 
 #include "collect/InstrucoesAfd.h"
 #include "external/database/Backends.h"
-#include "host/ListaRelogios.h"
+#include "host/pass/ListaRelogios.h"
 
 namespace quelvar::host {
 namespace {

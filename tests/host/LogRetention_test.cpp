@@ -7,7 +7,7 @@
 
 #include "common/Utf.h"
 #include "host/HostTestSupport.h"
-#include "host/LogRetention.h"
+#include "host/log/LogRetention.h"
 
 namespace quelvar::host {
 namespace {

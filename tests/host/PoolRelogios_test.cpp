@@ -1,4 +1,4 @@
-#include "host/PoolRelogios.h"
+#include "host/pass/PoolRelogios.h"
 
 #include <gtest/gtest.h>
 

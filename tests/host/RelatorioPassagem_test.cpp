@@ -1,5 +1,5 @@
 // The pass's report over a real SQLite pair and a real alert command.
-#include "host/RelatorioPassagem.h"
+#include "host/pass/RelatorioPassagem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Our own tables of a database made by an earlier release, brought to the
 // current form on both backends, without losing a row.
-#include "host/TabelasProprias.h"
+#include "host/pass/TabelasProprias.h"
 
 #include <gtest/gtest.h>
 

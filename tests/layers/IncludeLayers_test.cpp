@@ -108,11 +108,11 @@ TEST(IncludeLayers, NamesTheLineOfTheInclude) {
 TEST(IncludeLayers, HealthMayNotReachTheHost) {
   testing::TempDir dir;
   WriteTree(dir.Path(), {
-                            {"src/host/Passagem.h", "#include \"health/Saude.h\"\n"},
+                            {"src/host/pass/Passagem.h", "#include \"health/Saude.h\"\n"},
                             {"src/health/Saude.h", "#include \"collect/Coleta.h\"\n"},
                             {"src/collect/Coleta.h", ""},
                             {"src/health/Alerta.cpp",
-                             "#include \"health/Saude.h\"\n#include \"host/Passagem.h\"\n"},
+                             "#include \"health/Saude.h\"\n#include \"host/pass/Passagem.h\"\n"},
                             {"src/health/Pagina.cpp", "#include \"staff/Envio.h\"\n"},
                             {"src/staff/Envio.h", ""},
                         });

@@ -22,7 +22,7 @@
 #include "external/database/ServerLock.h"
 #include "health/HealthStatements.h"
 #include "host/CatalogueProbes.h"
-#include "host/ListaRelogios.h"
+#include "host/pass/ListaRelogios.h"
 #include "staff/Instrucoes.h"
 
 namespace {
@@ -71,7 +71,7 @@ std::u16string ClockList() {
 
 int main() {
   Texts texts;
-  texts.Add("host/ListaRelogios", ClockList());
+  texts.Add("host/pass/ListaRelogios", ClockList());
   texts.Add("staff/TextoFilaEnvio", staff::TextoFilaEnvio(kBancoAfd, kIdrep));
   texts.Add("staff/TextoDadosColaborador", staff::TextoDadosColaborador());
   texts.Add("staff/TextoHistoricoOperacao", staff::TextoHistoricoOperacao(kBancoAfd, kIdrep));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/WinApi.h"
-#include "host/LogFileEncoding.h"
+#include "host/log/LogFileEncoding.h"
 
 namespace quelvar::host {
 namespace {

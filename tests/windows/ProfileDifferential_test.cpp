@@ -6,7 +6,7 @@
 
 #include "common/Utf.h"
 #include "common/WinApi.h"
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 #include "support/TempDir.h"
 
 namespace quelvar::host {

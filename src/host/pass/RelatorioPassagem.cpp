@@ -1,4 +1,4 @@
-#include "host/RelatorioPassagem.h"
+#include "host/pass/RelatorioPassagem.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "host/Settings.h"
+#include "host/settings/Settings.h"
 
 #include <algorithm>
 
 #include "common/AsciiCase.h"
-#include "host/Base64.h"
-#include "host/SettingsFolder.h"
+#include "host/settings/Base64.h"
+#include "host/settings/SettingsFolder.h"
 
 namespace quelvar::host {
 

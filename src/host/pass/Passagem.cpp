@@ -1,5 +1,5 @@
 // The pass over all clocks: the list, the pool and each turn's environment.
-#include "host/Passagem.h"
+#include "host/pass/Passagem.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,12 +8,12 @@
 #include "collect/TurnoRelogio.h"
 #include "common/Utf.h"
 #include "external/sdk/RepSdk.h"
-#include "host/AplicacaoTrabalhador.h"
-#include "host/AtendimentoRelogio.h"
-#include "host/ListaRelogios.h"
-#include "host/PoolRelogios.h"
-#include "host/Settings.h"
-#include "host/TabelasProprias.h"
+#include "host/pass/AplicacaoTrabalhador.h"
+#include "host/pass/AtendimentoRelogio.h"
+#include "host/pass/ListaRelogios.h"
+#include "host/pass/PoolRelogios.h"
+#include "host/pass/TabelasProprias.h"
+#include "host/settings/Settings.h"
 #include "ui/StopRequest.h"
 
 namespace quelvar::host {

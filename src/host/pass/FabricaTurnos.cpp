@@ -1,4 +1,4 @@
-#include "host/FabricaTurnos.h"
+#include "host/pass/FabricaTurnos.h"
 
 namespace quelvar::host {
 

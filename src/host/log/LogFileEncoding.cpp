@@ -1,4 +1,4 @@
-#include "host/LogFileEncoding.h"
+#include "host/log/LogFileEncoding.h"
 
 #include "common/Utf.h"
 #ifdef _WIN32

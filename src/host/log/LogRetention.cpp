@@ -1,4 +1,4 @@
-#include "host/LogRetention.h"
+#include "host/log/LogRetention.h"
 
 #include <ctime>
 #include <system_error>

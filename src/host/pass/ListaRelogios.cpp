@@ -1,4 +1,4 @@
-#include "host/ListaRelogios.h"
+#include "host/pass/ListaRelogios.h"
 
 namespace quelvar::host {
 

@@ -1,4 +1,4 @@
-#include "host/SettingsFolder.h"
+#include "host/settings/SettingsFolder.h"
 
 #include <fstream>
 #include <system_error>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 
 namespace quelvar::host {
 

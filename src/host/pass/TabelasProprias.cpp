@@ -1,4 +1,4 @@
-#include "host/TabelasProprias.h"
+#include "host/pass/TabelasProprias.h"
 
 #include <exception>
 #include <string>

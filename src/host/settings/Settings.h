@@ -6,7 +6,7 @@
 
 #include "external/database/Session.h"
 #include "external/sdk/SdkSelection.h"
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 
 namespace quelvar::host {
 

@@ -1,4 +1,4 @@
-#include "host/AtendimentoRelogio.h"
+#include "host/pass/AtendimentoRelogio.h"
 
 #include <chrono>
 #include <exception>

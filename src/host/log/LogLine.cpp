@@ -1,4 +1,4 @@
-#include "host/LogLine.h"
+#include "host/log/LogLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "common/LocalTime.h"
 #include "common/Utf.h"
-#include "host/LogFileEncoding.h"
+#include "host/log/LogFileEncoding.h"
 
 namespace quelvar::host {
 namespace {

@@ -6,8 +6,8 @@
 #include "collect/LivroColeta.h"
 #include "common/Utf.h"
 #include "health/AlertDecision.h"
-#include "host/Passagem.h"
-#include "host/Settings.h"
+#include "host/pass/Passagem.h"
+#include "host/settings/Settings.h"
 
 namespace quelvar::host {
 
@@ -43,10 +43,9 @@ void Passagem::AlertaPassagem(const std::u16string& falha) {
 
 void Passagem::IniciaRelatorio(const std::vector<collect::ClockRow>& relogios) {
   const std::int32_t falhas_alerta = ReadFalhasAlerta(ini_);
-  relatorio_.emplace(app_.Time(),
-                     RelatorioPassagem::Opcoes{board_, avisos_.Empty() ? nullptr : &avisos_,
-                                               falhas_alerta, ReadTempoSinc(ini_),
-                                               &saude_nao_gravada_});
+  relatorio_.emplace(app_.Time(), RelatorioPassagem::Opcoes{
+                                      board_, avisos_.Empty() ? nullptr : &avisos_, falhas_alerta,
+                                      ReadTempoSinc(ini_), &saude_nao_gravada_});
   saude_.reset();
   if (collect::IdentificadorSeguro(banco_afd_)) saude_.emplace(conexao_, banco_afd_);
 

@@ -1,4 +1,4 @@
-#include "host/ProfileFile.h"
+#include "host/settings/ProfileFile.h"
 
 #include <fstream>
 #include <iterator>
