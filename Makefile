@@ -7,7 +7,10 @@ FUZZ_DIR ?= build-fuzz
 TSAN_DIR ?= build-tsan
 # The Debian package's own build: the program alone, without the suites.
 PACKAGE_DIR ?= build-package
-CLANG := -DCMAKE_CXX_COMPILER=clang++ $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A compiler cache where the machine has one: rebuilds of an unchanged unit
+# cost nothing (nothing installs it; a fresh machine builds without it).
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CLANG := -DCMAKE_CXX_COMPILER=clang++ $(CCACHE)
 
 .PHONY: deps configure build test demo clean windows sanitized-build sanitize fuzz tsan package
 
@@ -15,7 +18,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CCACHE) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -63,8 +66,7 @@ tsan: deps
 # tools; `make test` checks the package of $(BUILD_DIR) with lintian.
 package:
 	@./scripts/install-deps.sh package
-	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DQUELVAR_BUILD_TESTS=OFF \
-	  $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) > /dev/null
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DQUELVAR_BUILD_TESTS=OFF $(CCACHE) > /dev/null
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 

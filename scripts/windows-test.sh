@@ -10,15 +10,20 @@ jobs="${JOBS:-2}"
 
 ./scripts/install-windows-deps.sh
 
+# A compiler cache where the machine has one.
+launcher=()
+if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
 start=$(date +%s)
 if [ "${2:-}" = "--build-only" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
-    -DQUELVAR_BUILD_TESTS=OFF > /dev/null
+    "${launcher[@]}" -DQUELVAR_BUILD_TESTS=OFF > /dev/null
   cmake --build "$build" -j "$jobs"
   echo "windows ($arch): built in $(($(date +%s) - start)) s, not tested"
   exit 0
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" > /dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-mingw-$arch.cmake" \
+  "${launcher[@]}" > /dev/null
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
