@@ -2,6 +2,8 @@
 # Builds the Windows edition with mingw-w64 and runs its test suite under Wine
 # in a fresh prefix. Usage: scripts/windows-test.sh [i686|x86_64] [--build-only]
 # --build-only builds the program and its installer, without the tests.
+# QUELVAR_WIN_BUILD_DIR and QUELVAR_WINEPREFIX choose the build folder and the
+# Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch="${1:-i686}"
@@ -23,7 +25,9 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
 # A fresh prefix per run, so nothing registered by an earlier run is seen.
-export QUELVAR_WINEPREFIX="/tmp/quelvar-wine-$(id -u)-$arch"
+# QUELVAR_WINEPREFIX chooses another, for builds of several checkouts side by
+# side (the script deletes and recreates it).
+export QUELVAR_WINEPREFIX="${QUELVAR_WINEPREFIX:-/tmp/quelvar-wine-$(id -u)-$arch}"
 export WINEPREFIX="$QUELVAR_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A server left from an earlier run would keep the old prefix alive.
 wineserver -k > /dev/null 2>&1 || true
