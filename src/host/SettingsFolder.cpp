@@ -20,7 +20,9 @@ std::filesystem::path InstalledFolder(std::u16string_view key) {
     return {};
   }
   // The size first: a folder name may be as long as the file system allows.
-  const DWORD tipos = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  // A REG_EXPAND_SZ value passes as REG_SZ once expanded (asking for
+  // REG_EXPAND_SZ itself would refuse the expansion).
+  const DWORD tipos = RRF_RT_REG_SZ;
   std::wstring pasta;
   DWORD bytes = 0;
   if (RegGetValueW(aberta, nullptr, valor.c_str(), tipos, nullptr, nullptr, &bytes) ==

@@ -42,16 +42,18 @@ TEST(AlertRunnerTest, ClockTextNeverReachesACommandLine) {
     ASSERT_TRUE(shell_style.WaitIdle(30s));
     const auto reports = shell_style.TakeReports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].starts_with(u"Falha no comando de alerta (falhando, 00014003750012347)"))
-        << Utf16ToUtf8(reports[0]);
+    EXPECT_TRUE(
+        reports[0].texto.starts_with(u"Falha no comando de alerta (falhando, 00014003750012347)"))
+        << Utf16ToUtf8(reports[0].texto);
   }
   {
     // The folder of a test holds no blank, so the line needs no quotes.
     AlertRunner reads_environment("cmd.exe /d /c set QUELVAR_DESCRICAO>" + ambiente.string());
     reads_environment.Submit(event);
     ASSERT_TRUE(reads_environment.WaitIdle(30s));
-    EXPECT_EQ(reads_environment.TakeReports(),
-              std::vector<std::u16string>{u"Alerta enviado (falhando, 00014003750012347)"});
+    const auto reports = reads_environment.TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].texto, u"Alerta enviado (falhando, 00014003750012347)");
   }
   EXPECT_FALSE(std::filesystem::exists(pwned)) << "the description ran as a command";
   EXPECT_EQ(testing::ReadText(ambiente),

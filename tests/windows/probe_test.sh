@@ -7,7 +7,8 @@
 #   and number.
 # - Wine's http.sys listens on a real socket: curl on the Linux side reads
 #   the page served through the HTTP Server API, on a loopback address and on
-#   every address (the strong wildcard).
+#   every address (the strong wildcard); a loopback page serves no request
+#   naming another host.
 # Usage: probe_test.sh QUELVAR_PROBE_EXE
 set -euo pipefail
 probe="$1"
@@ -62,12 +63,15 @@ grep -q '"falhando"' <<< "$json" || fail "status.json from the Linux side: $json
 grep -qi '^Content-Type: application/json; charset=utf-8' "$work/cabecalho.txt" ||
   fail "status.json headers: $(cat "$work/cabecalho.txt")"
 curl -sS --max-time 10 "http://127.0.0.1:$port/" | grep -q 'Recep' || fail "HTML page from the Linux side"
-status=$(curl -sS --max-time 10 -o /dev/null -w '%{http_code}' -H 'Host: outro.exemplo' "http://127.0.0.1:$port/")
-[ "$status" = 400 ] || fail "a loopback page answered a request for another host: $status"
+# Windows answers a request for another host 400; Wine's http.sys leaves it
+# unanswered. Either way the page is not served.
+status=$(curl -sS --max-time 3 -o /dev/null -w '%{http_code}' -H "Host: outro.exemplo:$port" "http://127.0.0.1:$port/" 2> /dev/null || true)
+[ "$status" != 200 ] || fail "a loopback page answered a request for another host"
+curl -sS --max-time 10 "http://127.0.0.1:$port/metrics" | grep -q '^quelvar_' || fail "page stopped after a request for another host"
 stop
 
 serve 0.0.0.0
-status=$(curl -sS --max-time 10 -o /dev/null -w '%{http_code}' -H 'Host: servidor.exemplo' "http://127.0.0.1:$port/metrics")
+status=$(curl -sS --max-time 10 -o /dev/null -w '%{http_code}' -H "Host: servidor.exemplo:$port" "http://127.0.0.1:$port/metrics")
 [ "$status" = 200 ] || fail "a page on every address refused another host name: $status"
 stop
 echo "event log traced once per fact; page read from the Linux side"
