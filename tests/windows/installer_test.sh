@@ -33,7 +33,7 @@ grep -q 'TypesSupported *REG_DWORD *0x7$' <<< "$registry" || fail "event source 
 # prompt in another folder), reads the installed settings.
 other="$WINEPREFIX/drive_c/OutraPasta"
 rm -rf "$other" && mkdir -p "$other" && cp "$dir/quelvar.exe" "$other/"
-said=$(cd "$other" && env -u QUELVAR_DIR "$run" "$other/quelvar.exe" check 2>&1 | tr -d '\r' || true)
+said=$(env -u QUELVAR_DIR "$run" "$other/quelvar.exe" check 2>&1 | tr -d '\r' || true)
 grep -q 'C:\\QuelvarInstalado\\SISTEMA.INI' <<< "$said" || fail "no --dir: not the installed settings: $said"
 rm -rf "$other"
 
