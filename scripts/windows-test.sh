@@ -34,10 +34,17 @@ wineserver -k > /dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 wineboot -i > /dev/null 2>&1 || true
 [ -d "$WINEPREFIX/drive_c" ] || { echo "Wine prefix could not be created"; exit 1; }
-# One persistent wineserver for all the tests; stopped whatever happens.
-# (wineboot may have left its server running: that one then serves.)
+# One persistent wineserver for all the tests; stopped whatever happens. The
+# one wineboot leaves is waited out first: its service manager read the
+# service database before the prefix's setup had finished, and cannot start
+# the HTTP service (http.sys) that the status page needs.
+wineserver -w > /dev/null 2>&1 || true
 wineserver -p > /dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# The prefix's HTTP service (the status page's http.sys) started once here:
+# its first start in a fresh prefix takes long, and the tests that use it
+# would otherwise all wait for it at once.
+wine sc start http > /dev/null 2>&1 || true
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=$?
 end=$(date +%s)

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/SystemError.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
-#include "common/SystemError.h"
 
 namespace quelvar::health {
 namespace {
@@ -71,11 +71,15 @@ struct HttpSysQueue::Handles {
 
 HttpSysQueue::HttpSysQueue(const std::u16string& url) : handles_(std::make_unique<Handles>()) {
   Handles& h = *handles_;
-  // The system starts its HTTP service on the first use; while the service
-  // manager is busy (at boot) it answers "database locked" for a moment.
-  ULONG status = ERROR_SERVICE_DATABASE_LOCKED;
-  for (int tries = 0; status == ERROR_SERVICE_DATABASE_LOCKED && tries < 50; ++tries) {
-    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The system starts its HTTP service on the first use. While the service
+  // manager is busy (at boot) it answers "database locked", and a start that
+  // takes long (a driver loading on a busy machine) "request timeout": both
+  // pass, so they are retried for a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  ULONG status = HttpInitialize(kVersion, HTTP_INITIALIZE_SERVER, nullptr);
+  while ((status == ERROR_SERVICE_DATABASE_LOCKED || status == ERROR_SERVICE_REQUEST_TIMEOUT) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     status = HttpInitialize(kVersion, HTTP_INITIALIZE_SERVER, nullptr);
   }
   if (status != NO_ERROR) throw SystemError("Serviço HTTP do sistema indisponível", status);
