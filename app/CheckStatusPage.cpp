@@ -14,14 +14,15 @@ using Result = CheckItem::Result;
 
 constexpr std::int32_t kMaiorPorta = 65535;
 
-#ifndef _WIN32
-// Binds address:port with the page's server and lets it go at once.
-bool CanServe(const std::u16string& address, int port) {
+// Binds address:port with the page's server and lets it go at once. False,
+// with the system's words in `failure` when it had any, when it cannot.
+bool CanServe(const std::u16string& address, int port, std::u16string& failure) {
   const health::StatusBoard board;
   health::StatusServer server(board);
-  return server.Start(Utf16ToUtf8(address), port);
+  const bool served = server.Start(Utf16ToUtf8(address), port);
+  failure = U16(server.Failure());
+  return served;
 }
-#endif
 
 }  // namespace
 
@@ -45,30 +46,29 @@ std::vector<CheckItem> CheckStatusPage(const host::ProfileFile& ini) {
                              u"aberta. Escreva por exemplo portastatus=8080"});
     return items;
   }
-#ifdef _WIN32
-  items.push_back({u"portastatus", Result::kWarning,
-                   u"a edição Windows não tem página de situação; use quelvar status"});
-  return items;
-#else
   // Any free port on the address tells the address apart from the port.
-  if (!CanServe(endereco, 0)) {
+  std::u16string falha;
+  if (!CanServe(endereco, 0, falha)) {
     items.push_back({u"enderecostatus", Result::kWarning,
                      u"\"" + endereco +
                          u"\" não é um endereço desta máquina: a página de situação não será "
-                         u"aberta. Use 127.0.0.1 (só esta máquina) ou 0.0.0.0 (a rede)"});
+                         u"aberta. Use 127.0.0.1 (só esta máquina) ou 0.0.0.0 (a rede)" +
+                         (falha.empty() ? u"" : u" (" + falha + u")")});
     return items;
   }
   if (endereco_escrito) items.push_back({u"enderecostatus", Result::kOk, endereco});
-  if (!CanServe(endereco, config.porta)) {
+  if (!CanServe(endereco, config.porta, falha)) {
+    // The system's words tell a port in use from a URL this account may
+    // not register (Windows: only an administrator, or a reservation).
     items.push_back({u"portastatus", Result::kWarning,
                      porta + u" já está em uso em " + endereco +
                          u" (outro programa, ou o quelvar em execução): a página de situação "
-                         u"não será aberta. Escolha outra porta"});
+                         u"não será aberta. Escolha outra porta" +
+                         (falha.empty() ? u"" : u" (" + falha + u")")});
   } else {
     items.push_back({u"portastatus", Result::kOk, u"http://" + endereco + u":" + porta + u"/"});
   }
   return items;
-#endif
 }
 
 }  // namespace quelvar::app

@@ -7,6 +7,7 @@
 #include "CommandRegistry.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
+#include "health/windows/EventLogSink.h"
 #include "host/Instancia.h"
 #include "ui/ConsoleApplication.h"
 #include "ui/EventLoop.h"
@@ -58,6 +59,14 @@ int Registra(const CommandContext& context) {
   }
   const std::u16string linha(servico.command_line.begin(), servico.command_line.end());
   std::cout << Utf16ToUtf8(u"Serviço Quelvar registrado: " + linha) << "\n";
+  // The service's events name this executable for their texts. Without the
+  // source the events are still written, with the Event Viewer's note that
+  // their description is missing: the service itself is registered.
+  try {
+    health::InstallEventSource(ThisExecutable());
+  } catch (const std::exception& e) {
+    std::cerr << "Aviso: " << e.what() << "\n";
+  }
   return 0;
 }
 
@@ -68,6 +77,8 @@ int Remove() {
     std::cerr << e.what() << "\n";
     return 1;
   }
+  // The event source stays: the window still writes to it, and the events
+  // already written need its texts. The uninstaller removes it.
   std::cout << Utf16ToUtf8(u"Serviço Quelvar removido") << "\n";
   return 0;
 }

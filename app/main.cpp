@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  context.settings_folder =
-      host::ResolveSettingsFolder(dir, std::getenv(host::kVariavelPasta), ExecutablePath());
+  context.settings_folder = host::ResolveSettingsFolder(dir, std::getenv(host::kVariavelPasta),
+                                                        host::InstalledFolder(), ExecutablePath());
   for (auto& command : registered) {
     if (command.command && command.command->parsed() && command.run) return command.run();
   }

@@ -23,8 +23,8 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${quelvar_host_headers}")
 
-# No status page in this edition: Debian ships cpp-httplib only as a Linux
-# library, so a stand-in reports the page as unavailable.
+# Debian ships cpp-httplib only as a Linux library: the status page of this
+# edition uses the system's HTTP Server API instead (src/health/windows/).
 add_library(httplib::httplib INTERFACE IMPORTED GLOBAL)
 
 add_library(ODBC::ODBC INTERFACE IMPORTED GLOBAL)
@@ -45,3 +45,23 @@ endif()
 set(QUELVAR_SUITES_NOT_RUN_ON_WINDOWS
   quelvar_database_tests quelvar_e2e_tests quelvar_host_tests quelvar_staff_tests
   quelvar_collect_tests quelvar_health_tests)
+
+# The event log's message table (src/health/windows/EventMessages.mc) as a
+# resource of `target`: the event source names the executable as its message
+# file. windmc writes the table, windres wraps it in an object that is linked
+# in (windres preprocesses with the cross gcc, which Debian names -posix).
+find_program(QUELVAR_WINDMC NAMES ${QUELVAR_MINGW_TRIPLE}-windmc REQUIRED)
+find_program(QUELVAR_WINDRES NAMES ${QUELVAR_MINGW_TRIPLE}-windres REQUIRED)
+function(quelvar_event_messages target)
+  set(mc "${PROJECT_SOURCE_DIR}/src/health/windows/EventMessages.mc")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}-event-messages")
+  add_custom_command(OUTPUT "${dir}/EventMessages.o"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${dir}"
+    COMMAND "${QUELVAR_WINDMC}" -h "${dir}" -r "${dir}" "${mc}"
+    COMMAND "${QUELVAR_WINDRES}" "--preprocessor=${CMAKE_C_COMPILER}" --preprocessor-arg=-E
+            --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED -O coff
+            "${dir}/EventMessages.rc" -o "${dir}/EventMessages.o"
+    DEPENDS "${mc}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${dir}/EventMessages.o")
+endfunction()

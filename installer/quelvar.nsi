@@ -19,6 +19,13 @@ Unicode true
 !endif
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quelvar"
+; Where the installed folder is recorded, so that `quelvar.exe` started
+; from an administrator's prompt without --dir finds the service's settings
+; (host/settings/SettingsFolder). Written in the 32-bit view, as the program reads it.
+!define FOLDER_KEY "Software\Quelvar"
+; The event source of the service and the window in the Application log;
+; quelvar.exe carries its message table (health/windows/EventMessages.mc).
+!define EVENTLOG_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Quelvar"
 
 Name "Comunicação Quelvar ${VERSION}"
 OutFile "${OUTFILE}"
@@ -86,6 +93,13 @@ Section "Quelvar" SecPrograma
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKLM "${FOLDER_KEY}" "Pasta" "$INSTDIR"
+  ; Error, warning and information (EVENTLOG_*_TYPE).
+  WriteRegExpandStr HKLM "${EVENTLOG_KEY}" "EventMessageFile" "$INSTDIR\quelvar.exe"
+  WriteRegDWORD HKLM "${EVENTLOG_KEY}" "TypesSupported" 7
+  ; The status page (portastatus) needs no URL reservation for the service:
+  ; it runs as LocalSystem, which may register any URL with the system's
+  ; HTTP service. See docs/windows.md for the window of an ordinary user.
 SectionEnd
 
 ; Runs at boot without a logged-on user. Registered with automatic start; it
@@ -119,6 +133,8 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\Comunicação Quelvar.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${FOLDER_KEY}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}"
   Delete "$INSTDIR\desinstalar.exe"
   RMDir "$INSTDIR"
 SectionEnd

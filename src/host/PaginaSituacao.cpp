@@ -32,9 +32,10 @@ std::vector<std::u16string> PaginaSituacao::Inicia() {
   }
   auto server = std::make_unique<health::StatusServer>(board_);
   if (!server->Start(Utf16ToUtf8(endereco), config.porta)) {
+    const std::u16string falha = U16(server->Failure());
     linhas.push_back(u"Página de situação não iniciada: não foi possível usar " + endereco + u":" +
                      ToU16(config.porta) +
-                     u" (porta em uso, endereço inexistente ou edição sem página)");
+                     (falha.empty() ? u" (porta em uso ou endereço inexistente)" : u": " + falha));
     return linhas;
   }
   server_ = std::move(server);

@@ -15,22 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "health/StatusFixture.h"
 #include "health/http/BoundedServer.h"
 
 namespace quelvar::health {
 namespace {
-
-StatusSnapshot OneClock(std::u16string descricao, std::int32_t falhas) {
-  StatusSnapshot s;
-  ClockStatus r;
-  r.saude.idrep = u"00014003750012345";
-  r.saude.descricao = std::move(descricao);
-  r.saude.falhas_seguidas = falhas;
-  r.registrado = true;
-  r.estado = StateOf(r.saude, true, 3);
-  s.relogios.push_back(r);
-  return s;
-}
 
 TEST(StatusServerTest, ServesTheLatestSnapshotReadOnly) {
   StatusBoard board;

@@ -5,17 +5,21 @@
 #include <atomic>
 #include <chrono>
 
-#include "health/StatusRender.h"
+#include "health/StatusPage.h"
 #include "health/http/BoundedServer.h"
 
 namespace quelvar::health {
 
 namespace {
 
-// Rendered as it stands at the request: a clock the passes stopped reaching
-// shows as failing although no pass has published since.
-StatusSnapshot Now(const StatusBoard& board) {
-  return WithOverdue(*board.Current(), std::chrono::system_clock::now());
+// The page's own answer; the library answers HEAD from the GET handler.
+void Answer(const StatusBoard& board, const httplib::Request& request,
+            httplib::Response& response) {
+  const PageResponse page =
+      AnswerPage(board, "GET", request.path, std::chrono::system_clock::now());
+  response.status = page.status;
+  for (const auto& [name, value] : page.headers) response.set_header(name, value);
+  response.set_content(page.body, page.content_type);
 }
 
 }  // namespace
@@ -36,19 +40,11 @@ StatusServer::StatusServer(const StatusBoard& board) : impl_(std::make_unique<Im
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
   });
   const StatusBoard* source = &board;
-  server.Get("/", [source](const httplib::Request&, httplib::Response& response) {
-    response.set_header("Cache-Control", "no-store");
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    response.set_content(RenderHtml(Now(*source)), "text/html; charset=utf-8");
-  });
-  server.Get("/status.json", [source](const httplib::Request&, httplib::Response& response) {
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(RenderJson(Now(*source)), "application/json; charset=utf-8");
-  });
-  server.Get("/metrics", [source](const httplib::Request&, httplib::Response& response) {
-    response.set_content(RenderMetrics(Now(*source)), "text/plain; version=0.0.4; charset=utf-8");
-  });
+  for (const char* path : {"/", "/status.json", "/metrics"}) {
+    server.Get(path, [source](const httplib::Request& request, httplib::Response& response) {
+      Answer(*source, request, response);
+    });
+  }
 }
 
 StatusServer::~StatusServer() {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/Mutex.h"
+#include "common/SystemError.h"
 #include "common/Utf.h"
 #include "common/WinApi.h"
 #include "ui/StopRequest.h"
@@ -72,20 +73,7 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
 }
 
 std::runtime_error SystemError(const char* what) {
-  const DWORD code = GetLastError();
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = std::string(what) + ": erro " + std::to_string(code);
-  if (text) {
-    message += " (" + Utf16ToUtf8(reinterpret_cast<const char16_t*>(text)) + ")";
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-      message.pop_back();
-    }
-  }
-  return std::runtime_error(message);
+  return quelvar::SystemError(what, GetLastError());
 }
 
 struct ServiceHandleCloser {
