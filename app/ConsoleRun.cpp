@@ -18,7 +18,7 @@ int RunConsole(const ConsoleRunOptions& options) {
   ui::EventLoop loop(clock);
   ui::ConsoleApplication application(clock, loop);
   host::Instancia instancia(application,
-                            {options.settings_folder, U16(QUELVAR_VERSION), options.once, nullptr});
+                            {options.settings_folder, U16(QUELVAR_VERSION), options.once});
   host::TfmMain& fmMain = instancia.Main();
 
   ui::ConsoleFrontEnd console(std::cout);

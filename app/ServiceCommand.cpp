@@ -35,7 +35,7 @@ int ExecutaServico(const std::filesystem::path& pasta) {
   ui::SystemClock clock;
   ui::EventLoop loop(clock);
   ui::ConsoleApplication application(clock, loop);
-  host::Instancia instancia(application, {pasta, U16(QUELVAR_VERSION), false, nullptr});
+  host::Instancia instancia(application, {pasta, U16(QUELVAR_VERSION), false});
   instancia.Inicia();
   instancia.Agenda(loop);
   loop.Run([] { return ui::StopRequested(); });

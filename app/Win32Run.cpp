@@ -22,7 +22,7 @@ int RunWin32(const std::filesystem::path& settings_folder) {
   ui::SystemClock clock;
   ui::EventLoop loop(clock);
   ui::win32::Win32Application application(clock, loop);
-  host::Instancia instancia(application, {settings_folder, U16(QUELVAR_VERSION), false, nullptr});
+  host::Instancia instancia(application, {settings_folder, U16(QUELVAR_VERSION), false});
   host::TfmMain& fmMain = instancia.Main();
   ui::win32::MainForm form(fmMain, fmMain.Memo1, fmMain.Panel1, application);
   fmMain.Pass().AoCriarJanelaRelogio = [](clock::TfQuelVar& janela) {

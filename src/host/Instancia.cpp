@@ -3,7 +3,11 @@
 #include <chrono>
 
 #include "common/Utf.h"
+#include "host/LinhaInicio.h"
 #include "host/settings/Settings.h"
+#ifdef _WIN32
+#include "health/windows/EventLogSink.h"
+#endif
 
 namespace quelvar::host {
 namespace {
@@ -33,10 +37,28 @@ void Instancia::Inicia() {
   fm.RegistraInicio(opcoes_.versao,
                     opcoes_.passagem_imediata ? agora : agora + fm.Timer1.Interval());
   for (const auto& linha : pagina_.Inicia()) fm.Gravalog(linha);
-  const std::u16string comando = ReadComandoAlerta(SettingsFile(opcoes_.pasta));
+  const ProfileFile ini = SettingsFile(opcoes_.pasta);
+  const std::u16string comando = ReadComandoAlerta(ini);
   if (!comando.empty()) alertas_ = std::make_unique<health::AlertRunner>(Utf16ToUtf8(comando));
-  fm.UsaSituacao(pagina_.Ativa() ? &pagina_.Board() : nullptr, alertas_.get(),
-                 opcoes_.outros_avisos);
+  eventos_ = AbreLogDeEventos();
+  if (eventos_ && !eventos_->Opened()) {
+    fm.Gravalog(u"Log de eventos do Windows não aberto: os eventos ficam só neste log");
+    eventos_.reset();
+  }
+  if (eventos_) {
+    eventos_->Started(
+        {opcoes_.versao, ini.Path(), DescricaoBanco(opcoes_.pasta), ReadRelogiosSimultaneos(ini)});
+  }
+  fm.UsaSituacao(pagina_.Ativa() ? &pagina_.Board() : nullptr, alertas_.get(), eventos_.get());
+}
+
+std::unique_ptr<health::SystemEventLog> Instancia::AbreLogDeEventos() {
+#ifdef _WIN32
+  return std::make_unique<health::EventLogSink>();
+#else
+  // The console's and the journal's output is the log here.
+  return nullptr;
+#endif
 }
 
 void Instancia::Agenda(ui::EventLoop& loop) {
@@ -55,6 +77,7 @@ ResultadoPassagem Instancia::ExecutaUmaPassagem() {
 
 void Instancia::Encerra(std::u16string_view motivo) {
   main_->RegistraParada(motivo);
+  if (eventos_) eventos_->Stopped(motivo);
 }
 
 }  // namespace quelvar::host

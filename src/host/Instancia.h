@@ -7,6 +7,7 @@
 
 #include "health/AlertRunner.h"
 #include "health/AlertSink.h"
+#include "health/SystemEventLog.h"
 #include "host/PaginaSituacao.h"
 #include "host/TfmMain.h"
 #include "ui/Application.h"
@@ -16,9 +17,9 @@ namespace quelvar::host {
 
 // One running program, put together the same way whatever shows it (the
 // console, the window, the service): the main window with its settings, log
-// and timer; the status page; the alert command; and a further alert
-// destination the front end may bring (the system's event log). A feature
-// this edition lacks is said once in the log at start-up.
+// and timer; the status page; the alert command; and, on Windows, the
+// Application event log (its start, its stop and the alerts). A feature that
+// cannot start is said once in the log at start-up.
 //
 // Belongs to the main thread. The front end attaches its rendering to
 // Main()'s log and status line before Inicia, so that it shows the first line.
@@ -30,9 +31,6 @@ class Instancia {
     // The first pass runs at once (a one-off run), not after the start-up
     // interval.
     bool passagem_imediata = false;
-    // Gets the alert events beside the command; outlives the instance. None:
-    // the command alone.
-    health::AlertSink* outros_avisos = nullptr;
   };
 
   // REQUIRES: app outlives the instance.
@@ -57,11 +55,16 @@ class Instancia {
   void Encerra(std::u16string_view motivo);
 
  private:
+  // The Windows Application log; none on other platforms.
+  static std::unique_ptr<health::SystemEventLog> AbreLogDeEventos();
+
   ui::Application& app_;
   Opcoes opcoes_;
   // Before the window, which keeps pointers to them: destroyed after it.
   PaginaSituacao pagina_;
   std::unique_ptr<health::AlertRunner> alertas_;
+  // The system's event log where the platform has one; null elsewhere.
+  std::unique_ptr<health::SystemEventLog> eventos_;
   std::unique_ptr<TfmMain> main_;
 };
 

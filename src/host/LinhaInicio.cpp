@@ -41,6 +41,14 @@ std::u16string DescreveSdk(const SdkConfig& sdk) {
 
 }  // namespace
 
+std::u16string DescricaoBanco(const std::filesystem::path& pasta) {
+  try {
+    return DescreveBanco(ReadConnectionConfig(SettingsFile(pasta)));
+  } catch (const std::exception& e) {
+    return u"banco não lido (" + MessageOf(e) + u")";
+  }
+}
+
 std::u16string LinhaInicio(const std::filesystem::path& pasta, std::u16string_view versao,
                            std::chrono::system_clock::time_point primeira_passagem) {
   try {

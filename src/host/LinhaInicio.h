@@ -13,6 +13,11 @@ namespace quelvar::host {
 // connection string as the driver gets it, passwords masked), the SDK, the
 // clocks served at once and the moment of the first pass. Reads the settings
 // in `pasta`; never throws.
+// Which database the settings in `pasta` name, as the first line says it:
+// the protocol, the database (never the password) and the AFD database.
+// Never throws.
+std::u16string DescricaoBanco(const std::filesystem::path& pasta);
+
 std::u16string LinhaInicio(const std::filesystem::path& pasta, std::u16string_view versao,
                            std::chrono::system_clock::time_point primeira_passagem);
 

@@ -65,6 +65,7 @@ grep -q 'Start *REG_DWORD *0x2$' <<< "$config" || fail "service does not start a
 fleet_windows="Z:${source_dir//\//\\}\\demo\\fleet.json"
 printf '%s\r\n' '[config]' 'Protocol=odbc' "Database=Driver=SQLite3;Database=$work/aplicacao.db" \
   'databaseAFD=halvoret_afd' 'debug=1' 'temposinc=10' 'sdk=simulador' "frota=$fleet_windows" \
+  'falhasalerta=1' "comandoalerta=cmd.exe /d /c more >> $target\\alertas.json" \
   > "$dir/SISTEMA.INI"
 "$run" sc start Quelvar > /dev/null
 wait_state RUNNING 20 || fail "service did not start: $(state)"
@@ -75,6 +76,13 @@ done
 grep -q 'iniciado: configuração C:\\QuelvarServico\\SISTEMA.INI' <(iconv -f cp1252 -t utf-8 "$dir"/log_*.txt) ||
   fail "no start-up line"
 [ "$(grep -c ' - Coleta realizada!' "$dir"/log_*.txt)" -eq 2 ] || fail "the demo clocks were not collected"
+# The service runs the alert command for a failing demo clock, and logs it.
+until cat "$dir"/log_*.txt 2> /dev/null | grep -q ' - Alerta enviado (falhando, '; do
+  [ $SECONDS -lt 150 ] || fail "the service logged no alert"
+  sleep 1
+done
+grep -q '"evento": "falhando"' "$dir/alertas.json" ||
+  fail "the alert command did not get the event: $(cat "$dir/alertas.json" 2> /dev/null)"
 
 stop_start=$SECONDS
 "$run" sc stop Quelvar > /dev/null

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "health/AlertSink.h"
 #include "health/EventLogEntries.h"
+#include "health/SystemEventLog.h"
 
 namespace quelvar::health {
 
@@ -23,7 +23,7 @@ inline constexpr const char16_t* kFonteEventos = u"Quelvar";
 //
 // Thread contract: the handle is the system's and may be used from any
 // thread; every method may be called from any thread once constructed.
-class EventLogSink : public AlertSink {
+class EventLogSink : public SystemEventLog {
  public:
   // Opens `source`. Never throws: a source that cannot be opened leaves the
   // sink closed (Opened() false), and every report is then dropped.
@@ -32,11 +32,11 @@ class EventLogSink : public AlertSink {
   EventLogSink(const EventLogSink&) = delete;
   EventLogSink& operator=(const EventLogSink&) = delete;
 
-  bool Opened() const { return handle_ != nullptr; }
+  bool Opened() const override { return handle_ != nullptr; }
 
   // Each returns whether the system took the event.
-  bool Started(const StartFacts& facts);
-  bool Stopped(std::u16string_view motivo);
+  bool Started(const StartFacts& facts) override;
+  bool Stopped(std::u16string_view motivo) override;
   void Submit(const AlertEvent& event) override;
   bool Report(const EventEntry& entry);
 
