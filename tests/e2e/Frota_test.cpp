@@ -129,12 +129,30 @@ TEST_P(MortesAleatorias, AHundredKillsThenARunLeaveEveryRecordStoredAndHandedOve
 INSTANTIATE_TEST_SUITE_P(Frota, MortesAleatorias, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "odbc" : "sqlite"; });
 
+// The guarantees below hold on both ways to the files as well.
+class FrotaNosDoisBancos : public ::testing::TestWithParam<bool> {
+ protected:
+  // Skips the case where the ODBC drivers are missing; true when it may run.
+  bool Prepara(const std::filesystem::path& dir) {
+    if (!GetParam()) return true;
+    if (const std::string motivo = testing::UseTestOdbcDrivers(); !motivo.empty()) {
+      motivo_ = motivo;
+      return false;
+    }
+    testing::UseOdbc(dir);
+    return true;
+  }
+  std::string motivo_;
+};
+
 // Two instances on one workspace, one of them killed at a random moment,
 // round after round: whoever holds a clock, every record ends up stored and
 // handed over once.
-TEST(Frota, TwentyRoundsOfTwoInstancesWithOneKilledLeaveEveryRecordStoredAndHandedOverOnce) {
+TEST_P(FrotaNosDoisBancos,
+       TwentyRoundsOfTwoInstancesWithOneKilledLeaveEveryRecordStoredAndHandedOverOnce) {
   testing::TempDir dir;
   const auto frota = PreparaFrota(dir.Path(), {.registros = 1500, .atraso_ms = 1});
+  if (!Prepara(dir.Path())) GTEST_SKIP() << motivo_;
   Bancos bancos(dir.Path());
   ContaEntregas(bancos);
 
@@ -215,6 +233,9 @@ TEST(Frota, SigtermDuringAStuckClockEndsTheRunWithinTwoSecondsAsAStoppedPass) {
 
 // Another program holding the AFD database's write lock makes every write
 // wait; a stop must not wait with it, however many statements are left.
+// Embedded SQLite only: behind the SQLite ODBC driver a statement waiting on
+// the lock sits in the driver's own busy wait, which SQLCancel does not end
+// (see OdbcCancel.h), so there the stop waits for the driver's time limit.
 TEST(Frota, SigtermWhileAnotherProgramHoldsTheAfdDatabaseEndsTheRunWithinTwoSeconds) {
   testing::TempDir dir;
   const auto frota = PreparaFrota(dir.Path(), {.registros = 20});
@@ -238,6 +259,9 @@ TEST(Frota, SigtermWhileAnotherProgramHoldsTheAfdDatabaseEndsTheRunWithinTwoSeco
   Passa(dir.Path(), {"--once"}, testing::kPassagemComFalha);
   ConfereColeta(bancos, frota);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frota, FrotaNosDoisBancos, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "odbc" : "sqlite"; });
 
 // What a demo pass leaves in both databases, times and generated keys apart.
 Linhas Estado(const std::filesystem::path& dir) {

@@ -88,6 +88,9 @@ stop_start=$SECONDS
 "$run" sc stop Quelvar > /dev/null
 wait_state STOPPED "$stop_wait_hint" || fail "service did not stop within $stop_wait_hint s: $(state)"
 echo "stopped in $((SECONDS - stop_start)) s"
+# The service says why it ended, in its last log line.
+grep -q 'Execução encerrada: serviço parado após ' <(iconv -f cp1252 -t utf-8 "$dir"/log_*.txt) ||
+  fail "no stop line"
 
 "$run" "$dir/desinstalar.exe" /S "_?=$target"
 [ -z "$(state)" ] || fail "uninstaller left the service: $(state)"
