@@ -35,7 +35,7 @@ export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 "$run" regsvr32 /s "$work/quelvar_fakesdk_server.dll" || fail "fake server not registered"
 "$run" reg add "$clsid" /v ThreadingModel /d Single /f /reg:32 > /dev/null ||
   fail "threading model not set"
-"$run" reg query "$clsid" /v ThreadingModel /reg:32 | tr -d '\r' | grep -q 'Single$' ||
+"$run" reg query "$clsid" /v ThreadingModel /reg:32 | tr -d '\r' | grep 'Single$' > /dev/null ||
   fail "threading model is not Single"
 
 printf '%s\r\n' '[config]' 'Protocol=odbc' "Database=Driver=SQLite3;Database=$work/aplicacao.db" \

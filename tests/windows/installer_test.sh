@@ -46,7 +46,7 @@ grep -q 'temposinc=3' "$dir/SISTEMA.INI" || fail "reinstall replaced SISTEMA.INI
 "$run" "$dir/desinstalar.exe" /S '_?=C:\QuelvarInstalado'
 [ ! -f "$dir/quelvar.exe" ] || fail "uninstaller left quelvar.exe"
 grep -q 'temposinc=3' "$dir/SISTEMA.INI" || fail "uninstaller removed SISTEMA.INI"
-if "$run" sc query Quelvar 2> /dev/null | grep -q STATE; then fail "uninstaller left the service"; fi
+if "$run" sc query Quelvar 2> /dev/null | grep STATE > /dev/null; then fail "uninstaller left the service"; fi
 for key in "$folder_key" "$eventlog_key"; do
   if "$run" reg query "$key" /reg:32 > /dev/null 2>&1; then fail "uninstaller left $key"; fi
 done

@@ -62,12 +62,16 @@ json=$(curl -sS --max-time 10 -D "$work/cabecalho.txt" "http://127.0.0.1:$port/s
 grep -q '"falhando"' <<< "$json" || fail "status.json from the Linux side: $json"
 grep -qi '^Content-Type: application/json; charset=utf-8' "$work/cabecalho.txt" ||
   fail "status.json headers: $(cat "$work/cabecalho.txt")"
-curl -sS --max-time 10 "http://127.0.0.1:$port/" | grep -q 'Recep' || fail "HTML page from the Linux side"
+# Read whole answers before matching: under pipefail a grep -q that stops at
+# its first match makes curl fail writing the rest ("Failed writing body").
+html=$(curl -sS --max-time 10 "http://127.0.0.1:$port/")
+grep -q 'Recep' <<< "$html" || fail "HTML page from the Linux side"
 # Windows answers a request for another host 400; Wine's http.sys leaves it
 # unanswered. Either way the page is not served.
 status=$(curl -sS --max-time 3 -o /dev/null -w '%{http_code}' -H "Host: outro.exemplo:$port" "http://127.0.0.1:$port/" 2> /dev/null || true)
 [ "$status" != 200 ] || fail "a loopback page answered a request for another host"
-curl -sS --max-time 10 "http://127.0.0.1:$port/metrics" | grep -q '^quelvar_' || fail "page stopped after a request for another host"
+metrics=$(curl -sS --max-time 10 "http://127.0.0.1:$port/metrics" || true)
+grep -q '^quelvar_' <<< "$metrics" || fail "page stopped after a request for another host"
 stop
 
 serve 0.0.0.0

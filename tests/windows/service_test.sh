@@ -69,7 +69,7 @@ printf '%s\r\n' '[config]' 'Protocol=odbc' "Database=Driver=SQLite3;Database=$wo
   > "$dir/SISTEMA.INI"
 "$run" sc start Quelvar > /dev/null
 wait_state RUNNING 20 || fail "service did not start: $(state)"
-until cat "$dir"/log_*.txt 2> /dev/null | grep -q ' - Tudo sincronizado'; do
+until grep -q ' - Tudo sincronizado' "$dir"/log_*.txt 2> /dev/null; do
   [ $SECONDS -lt 120 ] || fail "no pass ended within two minutes"
   sleep 1
 done
@@ -77,7 +77,7 @@ grep -q 'iniciado: configuração C:\\QuelvarServico\\SISTEMA.INI' <(iconv -f cp
   fail "no start-up line"
 [ "$(grep -c ' - Coleta realizada!' "$dir"/log_*.txt)" -eq 2 ] || fail "the demo clocks were not collected"
 # The service runs the alert command for a failing demo clock, and logs it.
-until cat "$dir"/log_*.txt 2> /dev/null | grep -q ' - Alerta enviado (falhando, '; do
+until grep -q ' - Alerta enviado (falhando, ' "$dir"/log_*.txt 2> /dev/null; do
   [ $SECONDS -lt 150 ] || fail "the service logged no alert"
   sleep 1
 done
