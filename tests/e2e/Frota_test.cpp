@@ -233,12 +233,11 @@ TEST(Frota, SigtermDuringAStuckClockEndsTheRunWithinTwoSecondsAsAStoppedPass) {
 
 // Another program holding the AFD database's write lock makes every write
 // wait; a stop must not wait with it, however many statements are left.
-// Embedded SQLite only: behind the SQLite ODBC driver a statement waiting on
-// the lock sits in the driver's own busy wait, which SQLCancel does not end
-// (see OdbcCancel.h), so there the stop waits for the driver's time limit.
-TEST(Frota, SigtermWhileAnotherProgramHoldsTheAfdDatabaseEndsTheRunWithinTwoSeconds) {
+TEST_P(FrotaNosDoisBancos,
+       SigtermWhileAnotherProgramHoldsTheAfdDatabaseEndsTheRunWithinTwoSeconds) {
   testing::TempDir dir;
   const auto frota = PreparaFrota(dir.Path(), {.registros = 20});
+  if (!Prepara(dir.Path())) GTEST_SKIP() << motivo_;
   {
     db::Connection outro;
     outro.Settings.Protocol = u"sqlite";

@@ -15,8 +15,8 @@ inline constexpr std::chrono::milliseconds kStopGrace{1000};
 // stop is requested, a statement that has been executing for kStopGrace is
 // cancelled (SQLCancel, from a watcher thread of this module): the driver
 // ends it with an error, which reaches the caller as DatabaseError. A driver
-// that cannot cancel what it is doing (SQLite's driver in a busy wait, for
-// one) finishes on its own, within its own time limits.
+// that cannot cancel what it is doing finishes on its own, within its own
+// time limits (SQLite's driver waiting for a lock: see SqliteDriverWait.h).
 //
 // Thread contract: each object is made and destroyed on the thread that
 // executes the statement; the watcher only calls SQLCancel on statements

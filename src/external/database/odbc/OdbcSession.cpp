@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "external/database/odbc/OdbcConnectionString.h"
 #include "external/database/odbc/OdbcDrivers.h"
 #include "external/database/odbc/OdbcLocale.h"
+#include "external/database/odbc/SqliteDriverWait.h"
 
 namespace quelvar::db {
 namespace {
@@ -248,23 +250,28 @@ class OdbcSession final : public Session {
                           EmOrigem(settings) + ")");
     }
     const std::u16string text = OdbcConnectionStringOf(settings, odbc::DriverFor(settings));
-
-    connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
-    // An unattended pass must not hang on a server that never answers.
-    SQLSetConnectAttr(connection_->get(), SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(30)), 0);
-    Check(SQLDriverConnectW(connection_->get(), nullptr, Wide(text),
-                            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
-                            SQL_DRIVER_NOPROMPT),
-          *connection_, "SQLDriverConnectW");
-    link_.emplace(connection_->get());
-    SetAutocommit(SQL_AUTOCOMMIT_ON);
+    Connect(text);
     dbms_name_ = InfoText(*connection_, SQL_DBMS_NAME);
     dbms_version_ = InfoText(*connection_, SQL_DBMS_VER);
     // A driver over SQLite files gets the same adaptation of the system's SQL
     // Server statements, and the same journal settings, as the embedded backend.
     sqlite_ = dbms_name_.starts_with(u"SQLite");
-    if (sqlite_) attachments_.ApplyJournalPragmas(u"main");
+    if (sqlite_) {
+      // Only now is the driver known: connect again with its waits for a
+      // lock kept short, so that they are repeated here, where a stop ends
+      // them (SqliteDriverWait.h).
+      std::u16string short_wait;
+      try {
+        short_wait = odbc::WithShortSqliteWait(text);
+      } catch (const DatabaseError&) {
+        // A string the driver took but we cannot rewrite keeps its own wait.
+      }
+      if (!short_wait.empty()) {
+        lock_wait_ = odbc::SqliteWaitAskedFor(text, std::chrono::seconds(tempo_limite_sql_));
+        Connect(short_wait);
+      }
+      attachments_.ApplyJournalPragmas(u"main");
+    }
   }
 
   // Each text is prepared once per connection and kept; an execution binds
@@ -278,7 +285,7 @@ class OdbcSession final : public Session {
       BoundParameters bound;
       Bind(statement, params, bound);
       odbc::ExecutingStatement executing(statement.get());
-      const SQLRETURN rc = SQLExecute(statement.get());
+      const SQLRETURN rc = WaitingForLocks(statement, [&] { return SQLExecute(statement.get()); });
       if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecute");
       return ReadResults(statement);
     } catch (const DatabaseError&) {
@@ -302,7 +309,15 @@ class OdbcSession final : public Session {
   // caller learns it here and rolls back.
   void Commit() override {
     if (!in_transaction_) throw DatabaseError("no transaction is open");
-    Check(SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT), *connection_, "SQLEndTran");
+    // A commit that waited for a lock in vain leaves the transaction open,
+    // so it is tried again as a statement is.
+    const SQLRETURN rc =
+        sqlite_
+            ? odbc::RetryWhileLocked(
+                  SQL_HANDLE_DBC, connection_->get(), lock_wait_,
+                  [&] { return SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT); }, [] {})
+            : SQLEndTran(SQL_HANDLE_DBC, connection_->get(), SQL_COMMIT);
+    Check(rc, *connection_, "SQLEndTran");
     in_transaction_ = false;
     SetAutocommit(SQL_AUTOCOMMIT_ON);
     attachments_.SettleJournals();
@@ -366,10 +381,35 @@ class OdbcSession final : public Session {
     BoundParameters bound;
     Bind(statement, params, bound);
     odbc::ExecutingStatement executing(statement.get());
-    const SQLRETURN rc =
-        SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
+    const SQLRETURN rc = WaitingForLocks(statement, [&] {
+      return SQLExecDirectW(statement.get(), Wide(sql), static_cast<SQLINTEGER>(sql.size()));
+    });
     if (rc != SQL_NO_DATA) Check(rc, statement, "SQLExecDirectW");
     return ReadResults(statement);
+  }
+
+  // Runs an execution of `statement`, over the SQLite driver again while it
+  // waits in vain for another program's lock (SqliteDriverWait.h).
+  template <class Attempt>
+  SQLRETURN WaitingForLocks(const Handle& statement, Attempt attempt) {
+    if (!sqlite_) return attempt();
+    return odbc::RetryWhileLocked(SQL_HANDLE_STMT, statement.get(), lock_wait_, attempt,
+                                  [&] { SQLFreeStmt(statement.get(), SQL_CLOSE); });
+  }
+
+  // Connects with `text`, after closing an earlier connection of this session.
+  void Connect(const std::u16string& text) {
+    link_.reset();
+    connection_ = std::make_unique<Handle>(SQL_HANDLE_DBC, environment_.get());
+    // An unattended pass must not hang on a server that never answers.
+    SQLSetConnectAttr(connection_->get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(30)), 0);
+    Check(SQLDriverConnectW(connection_->get(), nullptr, Wide(text),
+                            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                            SQL_DRIVER_NOPROMPT),
+          *connection_, "SQLDriverConnectW");
+    link_.emplace(connection_->get());
+    SetAutocommit(SQL_AUTOCOMMIT_ON);
   }
 
   // The system's statement prepared for this DBMS: adapted, and its databases
@@ -437,6 +477,8 @@ class OdbcSession final : public Session {
   std::u16string dbms_name_;
   std::u16string dbms_version_;
   bool sqlite_ = false;
+  // Over the SQLite driver: how long a statement may wait for a lock in all.
+  std::chrono::milliseconds lock_wait_ = odbc::kSqliteDriverDefaultWait;
   bool in_transaction_ = false;
   std::optional<std::u16string> main_file_;
   SqliteAttachments attachments_{[this](const std::u16string& sql) { Run(sql, {}); },

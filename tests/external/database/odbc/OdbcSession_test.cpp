@@ -48,6 +48,13 @@ class OdbcSessionTest : public ::testing::Test {
     query.ExecSQL();
   }
 
+  std::u16string RowsInT() {
+    Query query(connection_);
+    query.SQL.Add(u"select count(*) as v from t");
+    query.Open();
+    return Single(query);
+  }
+
   testing::TempDir dir_;
   Connection connection_;
 };
@@ -97,10 +104,7 @@ TEST_F(OdbcSessionTest, StatementsCommitOnTheirOwnAndUpdatesOfNoRowSucceed) {
   Exec(u"update t set n = 2 where n = 99");  // the driver answers "no data"
   connection_.Disconnect();
   connection_.Connect();
-  Query query(connection_);
-  query.SQL.Add(u"select count(*) as v from t");
-  query.Open();
-  EXPECT_EQ(Single(query), u"1");
+  EXPECT_EQ(RowsInT(), u"1");
 }
 
 TEST_F(OdbcSessionTest, FailureMessagesStartWithTheSqlstate) {
@@ -151,6 +155,92 @@ TEST_F(OdbcSessionTest, AStopCutsShortAStatementThatKeepsRunning) {
     std::exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "interrupted");
+}
+
+// Another program's write lock on the database: the driver waits for it in
+// a loop of its own that SQLCancel does not end, so the backend keeps each of
+// the driver's waits short and repeats it.
+class OdbcLockWaitTest : public OdbcSessionTest {
+ protected:
+  void SetUp() override {
+    OdbcSessionTest::SetUp();
+    if (IsSkipped()) return;
+    connection_.Connect();
+    Exec(u"create table t (n integer)");
+    connection_.Disconnect();
+    other_.Settings.Protocol = u"sqlite";
+    other_.Settings.Database = Utf8ToUtf16((dir_.Path() / "app.db").string());
+    other_.Connect();
+    other_.StartTransaction();  // takes the write lock and keeps it
+  }
+
+  // Connects asking the driver for a wait of `timeout_ms` in all.
+  void ConnectWaiting(int timeout_ms) {
+    connection_.Settings.Database += u"Timeout=" + ToU16(static_cast<long long>(timeout_ms)) + u";";
+    connection_.Connect();
+  }
+
+  // Runs an insert, and tells how long it took and how it ended.
+  std::pair<std::chrono::steady_clock::duration, std::string> TimedInsert() {
+    const auto start = std::chrono::steady_clock::now();
+    std::string outcome = "stored";
+    try {
+      Exec(u"insert into t values (1)");
+    } catch (const DatabaseError& error) {
+      outcome = error.what();
+    }
+    return {std::chrono::steady_clock::now() - start, outcome};
+  }
+
+  Connection other_;
+};
+
+TEST_F(OdbcLockWaitTest, AStatementWaitsForALockAsLongAsTheConnectionStringAsksAndNoLonger) {
+  using namespace std::chrono_literals;
+  ConnectWaiting(700);
+  const auto [refused_after, refused] = TimedInsert();
+  EXPECT_NE(refused.find("locked"), std::string::npos) << refused;
+  EXPECT_GE(refused_after, 700ms);
+  EXPECT_LT(refused_after, 2s);
+
+  // A lock released while the statement waits: it goes on, and commits,
+  // although the release came after several of the driver's short waits.
+  std::thread release([this] {
+    std::this_thread::sleep_for(800ms);
+    other_.Rollback();
+  });
+  connection_.Disconnect();
+  connection_.Settings.Database = testing::SqliteOdbcConnectionString(dir_.Path() / "app.db");
+  ConnectWaiting(30000);
+  connection_.StartTransaction();
+  const auto [stored_after, stored] = TimedInsert();
+  release.join();
+  EXPECT_EQ(stored, "stored");
+  EXPECT_GE(stored_after, 700ms);
+  connection_.Commit();
+  EXPECT_EQ(RowsInT(), u"1");
+}
+
+// A stop ends the wait within a short driver wait, however long the
+// connection string lets it wait. In a child process of its own, since the
+// request holds for the whole process.
+TEST_F(OdbcLockWaitTest, AStopEndsAWaitForAnotherProgramsLock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [this] {
+    using namespace std::chrono_literals;
+    ConnectWaiting(60000);
+    std::thread stopper([] {
+      std::this_thread::sleep_for(500ms);
+      RequestStop(15);
+    });
+    const auto [took, outcome] = TimedInsert();
+    stopper.join();
+    const bool ok = outcome.find("locked") != std::string::npos && took >= 500ms && took < 1200ms;
+    std::fprintf(stderr, "%s after %.2f s\n", outcome.c_str(),
+                 std::chrono::duration<double>(took).count());
+    std::exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "locked");
 }
 
 TEST_F(OdbcSessionTest, ReportsTheDbms) {
