@@ -49,14 +49,15 @@ sanitize: sanitized-build
 # ThreadSanitizer: the pool itself, whole passes with several workers,
 # workers creating the collection ledger at once, threads writing one
 # SQLite database at once, the alert command's thread, and the condition
-# variable that lends a lock to its waits. Any report fails the test. Not
+# variable that lends a lock to its waits, and the watcher that cancels ODBC
+# statements on a stop. Any report fails the test. Not
 # part of `test`: its build of the host layer and the executable takes about 8 minutes of processor time (23 minutes on the
 # shared machine from a cold cache); the tests themselves take about 2 s.
-TSAN_TESTS := PoolRelogios|PassagemParalela|LivroColetaTest.WorkersMaking|ThreadsWritingOneDatabase|AlertRunner|CondVarTest
+TSAN_TESTS := PoolRelogios|PassagemParalela|LivroColetaTest.WorkersMaking|ThreadsWritingOneDatabase|AlertRunner|CondVarTest|OdbcSessionTest.AStop|OdbcLockWaitTest
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) -G Ninja $(CLANG) -DQUELVAR_SANITIZERS=thread > /dev/null
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target quelvar_host_tests quelvar_collect_tests quelvar_database_tests \
-	  quelvar_health_tests quelvar_common_tests
+	  quelvar_health_tests quelvar_common_tests quelvar_odbc_tests
 	@cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 

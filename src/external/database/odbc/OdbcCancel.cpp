@@ -27,12 +27,17 @@ class Watcher {
     return watcher;
   }
 
+  // Wakes the watcher only when it sleeps for want of statements: a pass
+  // runs thousands of statements a second, and waking it for each one cost
+  // a thread switch per statement.
   void Add(SQLHSTMT statement) EXCLUDES(mutex_) {
+    bool wake = false;
     {
       MutexLock lock(mutex_);
       executing_[statement] = Running{Clock::now(), false};
+      wake = parked_;
     }
-    changed_.NotifyOne();
+    if (wake) changed_.NotifyOne();
   }
 
   void Remove(SQLHSTMT statement) EXCLUDES(mutex_) {
@@ -60,7 +65,9 @@ class Watcher {
     MutexLock lock(mutex_);
     while (!quitting_) {
       if (executing_.empty()) {
+        parked_ = true;
         changed_.Wait(mutex_);
+        parked_ = false;
         continue;
       }
       changed_.WaitUntil(mutex_, Clock::now() + kLook);
@@ -81,7 +88,8 @@ class Watcher {
   CondVar changed_;
   std::map<SQLHSTMT, Running> executing_ GUARDED_BY(mutex_);
   bool quitting_ GUARDED_BY(mutex_) = false;
-  std::thread thread_;  // last: starts once the rest exists
+  bool parked_ GUARDED_BY(mutex_) = false;  // waiting for a statement, not looking
+  std::thread thread_;                      // last: starts once the rest exists
 };
 
 }  // namespace
