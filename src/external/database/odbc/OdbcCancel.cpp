@@ -88,8 +88,9 @@ class Watcher {
   CondVar changed_;
   std::map<SQLHSTMT, Running> executing_ GUARDED_BY(mutex_);
   bool quitting_ GUARDED_BY(mutex_) = false;
-  bool parked_ GUARDED_BY(mutex_) = false;  // waiting for a statement, not looking
-  std::thread thread_;                      // last: starts once the rest exists
+  // Asleep until a statement starts, not looking at the running ones.
+  bool parked_ GUARDED_BY(mutex_) = false;
+  std::thread thread_;  // last: starts once the rest exists
 };
 
 }  // namespace
