@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "external/database/DatabaseError.h"
+#include "external/database/SqliteCompanionFiles.h"
 
 namespace quelvar::db {
 
@@ -14,6 +15,7 @@ void SqliteAttachments::Attach(const std::vector<std::u16string>& databases, boo
   for (const auto& name : attached_.Missing(databases)) {
     const std::u16string file = AttachedDatabaseFile(main_file_(), name);
     bool attached = false;
+    RestoreCompanionWriteAccess(file);
     try {
       run_(AttachStatement(file, name));
       attached = true;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #ifndef _WIN32
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -457,6 +458,63 @@ int InChildProcess(const std::function<int()>& child) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Write access taken from two databases and their companion files (write-
+// ahead log, shared-memory index), then given back to the database files
+// alone: the connection gives the companions the database file's permissions
+// again, for the main database and for an attached one, and a database whose
+// own file stays read-only keeps its companions as they are. Root ignores
+// permissions, so as root the child process becomes another user first.
+TEST_P(DatabaseBehaviour, CompanionFilesLeftReadOnlyGetTheDatabaseFilesPermissionsBack) {
+  const auto folder = folder_.Path() / "somente_leitura";
+  std::filesystem::create_directory(folder);
+  const uid_t user = 65534;  // nobody
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder.c_str(), user, user), 0);
+  }
+  const auto settings = GetParam().settings(folder / "aplicacao.db");
+  const auto child = [&]() -> int {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+                           setresuid(user, user, user) != 0)) {
+      return 3;
+    }
+    // Databases in WAL mode whose companions stay behind: their connections
+    // are left open.
+    std::vector<std::unique_ptr<Connection>> kept;
+    for (const char* name : {"aplicacao.db", "halvoret_afd.db", "lido.db"}) {
+      CreateFile(folder / name);
+      kept.push_back(std::make_unique<Connection>());
+      kept.back()->Settings.Protocol = u"sqlite";
+      kept.back()->Settings.Database = U16((folder / name).string());
+      kept.back()->Connect();
+      Query create(*kept.back());
+      create.SQL.Add(u"create table t (n integer)");
+      create.ExecSQL();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      chmod(entry.path().c_str(), 0444);
+    }
+    chmod((folder / "aplicacao.db").c_str(), 0640);
+    chmod((folder / "halvoret_afd.db").c_str(), 0640);
+    Connection own;
+    own.Settings = settings;
+    own.Connect();
+    for (const char16_t* table : {u"t", u"halvoret_afd.dbo.t"}) {
+      Query insert(own);
+      insert.SQL.Add(std::u16string(u"insert into ") + table + u" (n) values (1)");
+      insert.ExecSQL();
+    }
+    struct stat wal {
+    }, shm{}, untouched{};
+    stat((folder / "halvoret_afd.db-wal").c_str(), &wal);
+    stat((folder / "aplicacao.db-shm").c_str(), &shm);
+    stat((folder / "lido.db-wal").c_str(), &untouched);
+    const bool ok = (wal.st_mode & 0777) == 0640 && (shm.st_mode & 0777) == 0640 &&
+                    (untouched.st_mode & 0777) == 0444;
+    return ok ? 0 : 5;
+  };
+  EXPECT_EQ(InChildProcess(child), 0);
 }
 
 TEST_P(DatabaseBehaviour, ALockExcludesOtherProcessesAndDiesWithItsHolder) {

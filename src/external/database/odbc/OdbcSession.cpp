@@ -13,6 +13,7 @@
 #include "external/database/ServerLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteAttachments.h"
+#include "external/database/SqliteCompanionFiles.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/odbc/OdbcApi.h"
@@ -257,6 +258,7 @@ class OdbcSession final : public Session {
     // Server statements, and the same journal settings, as the embedded backend.
     sqlite_ = dbms_name_.starts_with(u"SQLite");
     if (sqlite_) {
+      RestoreCompanionWriteAccess(MainFile());
       // Only now is the driver known: connect again with its waits for a
       // lock kept short, so that they are repeated here, where a stop ends
       // them (SqliteDriverWait.h).

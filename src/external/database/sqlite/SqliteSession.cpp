@@ -10,6 +10,7 @@
 #include "external/database/FileLock.h"
 #include "external/database/Session.h"
 #include "external/database/SqliteAttachments.h"
+#include "external/database/SqliteCompanionFiles.h"
 #include "external/database/SqliteDialect.h"
 #include "external/database/StatementCache.h"
 #include "external/database/sqlite/SqliteHandles.h"
@@ -288,6 +289,7 @@ std::unique_ptr<Session> OpenSqliteSession(const ConnectionSettings& settings) {
                         " (nenhum arquivo de banco de dados informado" + EmOrigem(settings) + ")");
   }
   const std::string path = Utf16ToUtf8(settings.Database);
+  RestoreCompanionWriteAccess(settings.Database);
   sqlite3* raw = nullptr;
   // Read-write without create: a wrong path must fail as an absent server does.
   const int rc =
