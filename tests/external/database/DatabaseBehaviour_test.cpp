@@ -497,6 +497,7 @@ TEST_P(DatabaseBehaviour, CompanionFilesLeftReadOnlyGetTheDatabaseFilesPermissio
     }
     chmod((folder / "aplicacao.db").c_str(), 0640);
     chmod((folder / "halvoret_afd.db").c_str(), 0640);
+    chmod((folder / "lido.db").c_str(), 0400);  // still read-only, other permissions
     Connection own;
     own.Settings = settings;
     own.Connect();
@@ -505,13 +506,19 @@ TEST_P(DatabaseBehaviour, CompanionFilesLeftReadOnlyGetTheDatabaseFilesPermissio
       insert.SQL.Add(std::u16string(u"insert into ") + table + u" (n) values (1)");
       insert.ExecSQL();
     }
-    struct stat wal {
-    }, shm{}, untouched{};
-    stat((folder / "halvoret_afd.db-wal").c_str(), &wal);
-    stat((folder / "aplicacao.db-shm").c_str(), &shm);
-    stat((folder / "lido.db-wal").c_str(), &untouched);
-    const bool ok = (wal.st_mode & 0777) == 0640 && (shm.st_mode & 0777) == 0640 &&
-                    (untouched.st_mode & 0777) == 0444;
+    try {  // attached, and read if it can be: its file stays read-only
+      Query read(own);
+      read.SQL.Add(u"select count(*) as n from lido.dbo.t");
+      read.Open();
+    } catch (const DatabaseError&) {
+    }
+    const auto mode = [&](const char* file) {
+      struct stat status {};
+      stat((folder / file).c_str(), &status);
+      return status.st_mode & 0777;
+    };
+    const bool ok = mode("halvoret_afd.db-wal") == 0640 && mode("aplicacao.db-shm") == 0640 &&
+                    mode("lido.db-wal") == 0444 && mode("lido.db-shm") == 0444;
     return ok ? 0 : 5;
   };
   EXPECT_EQ(InChildProcess(child), 0);
