@@ -1,5 +1,7 @@
 #include "collect/InstrucoesEntregas.h"
 
+#include "external/database/EnsureTable.h"
+
 namespace quelvar::collect {
 
 std::u16string TabelaEntregas() {
@@ -29,7 +31,7 @@ Linhas TextoCriaEntregas() {
 }
 
 Linhas TextoProvaEntregas() {
-  return {u"select count(*) as quantos from " + TabelaEntregas() + u" where 1 = 0"};
+  return db::TableProbe(TabelaEntregas());
 }
 
 Linhas TextoInsereEntrega() {

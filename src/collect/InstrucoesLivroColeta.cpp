@@ -1,5 +1,7 @@
 #include "collect/InstrucoesLivroColeta.h"
 
+#include "external/database/EnsureTable.h"
+
 namespace quelvar::collect {
 namespace {
 
@@ -44,7 +46,7 @@ Linhas TextoCriaLivroColeta(std::u16string_view tabela) {
 }
 
 Linhas TextoProvaLivroColeta(std::u16string_view tabela) {
-  return {u"select count(*) as quantos from " + Nome(tabela) + u" where 1 = 0"};
+  return db::TableProbe(Nome(tabela));
 }
 
 Linhas TextoMaiorNsrLivro(std::u16string_view tabela) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "collect/InstrucoesAfd.h"
+#include "external/database/EnsureTable.h"
 
 namespace quelvar::health {
 
@@ -12,7 +13,7 @@ std::u16string TabelaSaude(std::u16string_view banco_afd) {
 }
 
 Linhas TextoProvaTabelaSaude(std::u16string_view banco_afd) {
-  return {u"select count(*) as n from " + TabelaSaude(banco_afd) + u" where 1 = 0"};
+  return db::TableProbe(TabelaSaude(banco_afd));
 }
 
 Linhas TextoCriaTabelaSaude(std::u16string_view banco_afd) {

@@ -26,11 +26,8 @@ fail() {
 "$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
 cp "$exe" "$work/quelvar.exe"
 cp "$server" "$work/quelvar_fakesdk_server.dll"
-driver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so
-[ -f "$driver" ] || fail "32-bit SQLite ODBC driver missing: $driver"
-printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
-: > "$work/odbc.ini"
-export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+source "$source_dir/scripts/wine-odbc.sh"
+use_wine_sqlite_odbc "$work" || fail "32-bit SQLite ODBC driver missing: $sqlite_odbc_driver_32"
 
 "$run" regsvr32 /s "$work/quelvar_fakesdk_server.dll" || fail "fake server not registered"
 "$run" reg add "$clsid" /v ThreadingModel /d Single /f /reg:32 > /dev/null ||

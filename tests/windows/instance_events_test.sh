@@ -19,11 +19,8 @@ fail() {
 }
 
 "$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
-driver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so
-[ -f "$driver" ] || fail "32-bit SQLite ODBC driver missing: $driver"
-printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
-: > "$work/odbc.ini"
-export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+source "$source_dir/scripts/wine-odbc.sh"
+use_wine_sqlite_odbc "$work" || fail "32-bit SQLite ODBC driver missing: $sqlite_odbc_driver_32"
 windows_work="Z:${work//\//\\}"
 printf '%s\r\n' '[config]' 'Protocol=odbc' "Database=Driver=SQLite3;Database=$work/aplicacao.db" \
   'databaseAFD=halvoret_afd' 'sdk=simulador' "frota=Z:${source_dir//\//\\}\\demo\\fleet.json" \

@@ -34,15 +34,12 @@ wait_state() {  # wait_state STATE SECONDS
 }
 
 "$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
-driver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so
-[ -f "$driver" ] || fail "32-bit SQLite ODBC driver missing: $driver"
-printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
-: > "$work/odbc.ini"
+source "$source_dir/scripts/wine-odbc.sh"
+use_wine_sqlite_odbc "$work" || fail "32-bit SQLite ODBC driver missing: $sqlite_odbc_driver_32"
 # Services inherit the service manager's environment: a fresh wineserver, so
 # that the manager starts from this one and the service finds the driver. It
 # is kept alive between the commands below: a server without clients would
 # end, and the service with it.
-export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 timeout 20 wineserver -k > /dev/null 2>&1 || true
 wineserver -p > /dev/null 2>&1
 rm -rf "$dir"

@@ -5,6 +5,10 @@
 
 namespace quelvar::db {
 
+std::vector<std::u16string> TableProbe(std::u16string_view table) {
+  return {u"select count(*) as quantos from " + std::u16string(table) + u" where 1 = 0"};
+}
+
 bool TableAnswers(Connection& connection, const std::vector<std::u16string>& probe) {
   try {
     Query query(connection);

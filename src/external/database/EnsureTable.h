@@ -1,14 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "external/database/Connection.h"
 
 namespace quelvar::db {
 
+// A probe of `table` (a name as statements write it): a statement that reads
+// no row and fails while the table is missing.
+std::vector<std::u16string> TableProbe(std::u16string_view table);
+
 // Whether the probe (a statement that fails while the table is missing, such
-// as "select count(*) from t where 1 = 0") runs on the connection. Any failure
+// as TableProbe's) runs on the connection. Any failure
 // counts as missing: a statement that follows reports other causes.
 bool TableAnswers(Connection& connection, const std::vector<std::u16string>& probe);
 

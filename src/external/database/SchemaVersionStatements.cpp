@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "external/database/EnsureTable.h"
+
 namespace quelvar::db {
 namespace {
 
@@ -12,7 +14,7 @@ std::u16string Name(std::u16string_view table) {
 }  // namespace
 
 SqlLines VersionTableProbe(std::u16string_view table) {
-  return {u"select count(*) as quantos from " + Name(table) + u" where 1 = 0"};
+  return TableProbe(table);
 }
 
 SqlLines VersionTableCreate(std::u16string_view table) {

@@ -24,13 +24,11 @@ trap cleanup EXIT
 "$source_dir/scripts/make-workspace.sh" "$work" > /dev/null
 cp "$exe" "$work/quelvar.exe"
 
-# The ODBC driver as the 32-bit process sees it: Wine hands ODBC calls to the
-# host's 32-bit unixODBC, which reads the driver list named here.
-driver=/usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so
-[ -f "$driver" ] || { echo "32-bit SQLite ODBC driver missing: $driver"; exit 1; }
-printf '[SQLite3]\nDriver=%s\n' "$driver" > "$work/odbcinst.ini"
-: > "$work/odbc.ini"
-export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+source "$source_dir/scripts/wine-odbc.sh"
+use_wine_sqlite_odbc "$work" || {
+  echo "32-bit SQLite ODBC driver missing: $sqlite_odbc_driver_32"
+  exit 1
+}
 
 fleet_windows="Z:${source_dir//\//\\}\\demo\\fleet.json"
 # Two demo clocks fail on purpose: with falhasalerta=1 each raises an alert,
