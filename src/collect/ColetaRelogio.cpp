@@ -46,7 +46,7 @@ std::u16string ResumoColeta(const ResultadoTurno& resultado) {
 void Prepara(db::Query& query, const Linhas& linhas) {
   query.Close();
   query.SQL.Clear();
-  for (const auto& linha : linhas) query.SQL.Add(linha);
+  query.SQL.AddLines(linhas);
 }
 
 // Asked only after the highest NSR could not be read, to tell a table not

@@ -8,13 +8,6 @@
 #include "external/database/Query.h"
 
 namespace quelvar::collect {
-namespace {
-
-void Escreve(db::Query& q, const Linhas& linhas) {
-  for (const auto& linha : linhas) q.SQL.Add(linha);
-}
-
-}  // namespace
 
 EntregasAfd::EntregasAfd(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
     : conexao_(conexao),
@@ -26,7 +19,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
   if (!necessario_) return std::nullopt;
   AtualizaEsquema(conexao_, banco_afd_, EsquemaEntregas());
   db::Query cria(conexao_);
-  Escreve(cria, TextoInsereEntrega());
+  cria.SQL.AddLines(TextoInsereEntrega());
   cria.ParamText(u"idrep", idrep_);
   cria.ExecSQL();
 
@@ -36,7 +29,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
   std::u16string linha;
   try {
     db::Query ultima(conexao_);
-    Escreve(ultima, TextoEntregaSemLinha(afd));
+    ultima.SQL.AddLines(TextoEntregaSemLinha(afd));
     ultima.ParamText(u"idrep", idrep_);
     ultima.Open();
     if (ultima.Eof()) return std::nullopt;
@@ -64,7 +57,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
 void EntregasAfd::Marca(std::u16string_view linha) {
   if (!necessario_) return;
   db::Query q(conexao_);
-  Escreve(q, TextoMarcaEntrega());
+  q.SQL.AddLines(TextoMarcaEntrega());
   q.ParamText(u"linha", std::u16string(linha));
   q.ParamText(u"idrep", idrep_);
   q.ExecSQL();
@@ -73,7 +66,7 @@ void EntregasAfd::Marca(std::u16string_view linha) {
 void EntregasAfd::Esquece() {
   if (!necessario_) return;
   db::Query q(conexao_);
-  Escreve(q, TextoEsqueceEntrega());
+  q.SQL.AddLines(TextoEsqueceEntrega());
   q.ParamText(u"idrep", idrep_);
   q.ExecSQL();
 }

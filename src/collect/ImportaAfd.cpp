@@ -18,7 +18,7 @@ constexpr size_t kTamanhoMaximo = 500;  // what conteudo holds
 void Prepara(db::Query& query, const Linhas& linhas) {
   query.Close();
   query.SQL.Clear();
-  for (const auto& linha : linhas) query.SQL.Add(linha);
+  query.SQL.AddLines(linhas);
 }
 
 // After a refused insert: is the NSR there already (the line was fetched in an

@@ -28,10 +28,6 @@ DestinoRegistro MotivoDe(std::u16string_view texto) {
   return DestinoRegistro::Ignorado;
 }
 
-void Prepara(db::Query& q, const Linhas& linhas) {
-  for (const auto& linha : linhas) q.SQL.Add(linha);
-}
-
 }  // namespace
 
 LivroColeta::LivroColeta(db::Connection& conexao, std::u16string banco_afd, std::u16string idrep)
@@ -46,7 +42,7 @@ void LivroColeta::Garante() {
 
 std::int32_t LivroColeta::MaiorNsr() {
   db::Query q(conexao_);
-  Prepara(q, TextoMaiorNsrLivro(tabela_));
+  q.SQL.AddLines(TextoMaiorNsrLivro(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.Open();
   return static_cast<std::int32_t>(q.FieldByName(u"maximo").AsInteger());
@@ -54,7 +50,7 @@ std::int32_t LivroColeta::MaiorNsr() {
 
 void LivroColeta::Registra(std::int32_t nsr, DestinoRegistro motivo, std::u16string_view linha) {
   db::Query q(conexao_);
-  Prepara(q, TextoRegistraPendencia(tabela_));
+  q.SQL.AddLines(TextoRegistraPendencia(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ParamText(u"motivo", TextoMotivo(motivo));
@@ -69,7 +65,7 @@ std::vector<Pendencia> LivroColeta::Aguardando() {
 
 std::vector<Pendencia> LivroColeta::ATentar(std::int32_t maior_gravado) {
   db::Query q(conexao_);
-  Prepara(q, TextoATentar(tabela_));
+  q.SQL.AddLines(TextoATentar(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"maior", maior_gravado);
   q.Open();
@@ -87,7 +83,7 @@ std::vector<Pendencia> LivroColeta::ATentar(std::int32_t maior_gravado) {
 
 void LivroColeta::DescartaAPartirDe(std::int32_t nsr) {
   db::Query q(conexao_);
-  Prepara(q, TextoDescartaAPartirDe(tabela_));
+  q.SQL.AddLines(TextoDescartaAPartirDe(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
@@ -95,7 +91,7 @@ void LivroColeta::DescartaAPartirDe(std::int32_t nsr) {
 
 void LivroColeta::Resolve(std::int32_t nsr) {
   db::Query q(conexao_);
-  Prepara(q, TextoResolvePendencia(tabela_));
+  q.SQL.AddLines(TextoResolvePendencia(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.ParamInteger(u"nsr", nsr);
   q.ExecSQL();
@@ -104,7 +100,7 @@ void LivroColeta::Resolve(std::int32_t nsr) {
 bool LivroColeta::ContaTentativa(std::int32_t nsr, DestinoRegistro motivo,
                                  std::u16string_view linha) {
   db::Query leitura(conexao_);
-  Prepara(leitura, TextoLeTentativas(tabela_));
+  leitura.SQL.AddLines(TextoLeTentativas(tabela_));
   leitura.ParamText(u"idrep", idrep_);
   leitura.ParamInteger(u"nsr", nsr);
   leitura.Open();
@@ -115,7 +111,7 @@ bool LivroColeta::ContaTentativa(std::int32_t nsr, DestinoRegistro motivo,
   const bool perdido = TentativasEsgotadas(tentativas);
 
   db::Query q(conexao_);
-  Prepara(q, TextoContaTentativa(tabela_));
+  q.SQL.AddLines(TextoContaTentativa(tabela_));
   q.ParamInteger(u"tentativas", tentativas);
   q.ParamText(u"perdido", perdido ? u"S" : u"N");
   q.ParamText(u"motivo", TextoMotivo(motivo));
@@ -128,7 +124,7 @@ bool LivroColeta::ContaTentativa(std::int32_t nsr, DestinoRegistro motivo,
 
 ContagemPendencias LivroColeta::Contagem() {
   db::Query q(conexao_);
-  Prepara(q, TextoContagemLivro(tabela_));
+  q.SQL.AddLines(TextoContagemLivro(tabela_));
   q.ParamText(u"idrep", idrep_);
   q.Open();
   return {q.FieldByName(u"aguardando").AsInteger(), q.FieldByName(u"perdidos").AsInteger()};

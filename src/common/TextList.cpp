@@ -12,6 +12,10 @@ void TextList::Add(std::u16string line) {
   if (on_add_) on_add_(lines_.back());
 }
 
+void TextList::AddLines(const std::vector<std::u16string>& lines) {
+  for (const auto& line : lines) Add(line);
+}
+
 std::u16string TextList::Text() const {
   std::u16string text;
   for (const auto& line : lines_) {

@@ -20,6 +20,8 @@ class TextList {
 
   void Clear();
   void Add(std::u16string line);
+  // Each line in turn, as Add.
+  void AddLines(const std::vector<std::u16string>& lines);
   size_t Count() const { return lines_.size(); }
   bool Empty() const { return lines_.empty(); }
   const std::u16string& operator[](size_t index) const { return lines_[index]; }

@@ -13,10 +13,6 @@
 namespace quelvar::health {
 namespace {
 
-void Prepara(db::Query& query, const Linhas& linhas) {
-  for (const auto& linha : linhas) query.SQL.Add(linha);
-}
-
 // The servers give a datetime back in their own forms ("...T...", or with
 // milliseconds); readers get "yyyy-mm-dd hh:mm:ss".
 std::u16string HoraLida(std::u16string text) {
@@ -94,13 +90,13 @@ void HealthStore::GaranteTabela() {
 void HealthStore::Grava(const ClockHealth& saude) {
   GaranteTabela();
   db::Query insere(connection_);
-  Prepara(insere, TextoInsereSaude(banco_afd_));
+  insere.SQL.AddLines(TextoInsereSaude(banco_afd_));
   insere.ParamText(u"idrep", saude.idrep);
   insere.ParamText(u"descricao", saude.descricao);
   insere.ExecSQL();
 
   db::Query grava(connection_);
-  Prepara(grava, TextoGravaSaude(banco_afd_));
+  grava.SQL.AddLines(TextoGravaSaude(banco_afd_));
   grava.ParamText(u"idrep", saude.idrep);
   grava.ParamText(u"descricao", saude.descricao);
   grava.ParamText(u"tentativa", HoraGravada(saude.ultima_tentativa));
@@ -160,7 +156,7 @@ ClockHealth AplicaTurno(const std::optional<ClockHealth>& antes,
 std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
   if (!TabelaExiste()) return std::nullopt;
   db::Query query(connection_);
-  Prepara(query, TextoLeSaudeRelogio(banco_afd_, colunas_ausentes_));
+  query.SQL.AddLines(TextoLeSaudeRelogio(banco_afd_, colunas_ausentes_));
   query.ParamText(u"idrep", idrep);
   query.Open();
   if (query.Eof()) return std::nullopt;
@@ -170,7 +166,7 @@ std::optional<ClockHealth> HealthStore::Le(const std::u16string& idrep) {
 std::vector<ClockHealth> HealthStore::LeTodos() {
   if (!TabelaExiste()) return {};
   db::Query query(connection_);
-  Prepara(query, TextoLeSaude(banco_afd_, colunas_ausentes_));
+  query.SQL.AddLines(TextoLeSaude(banco_afd_, colunas_ausentes_));
   query.Open();
   std::vector<ClockHealth> rows;
   for (; !query.Eof(); query.Next()) rows.push_back(LeLinha(query));

@@ -20,7 +20,7 @@ constexpr std::u16string_view kExcluir = u"EXCLUIR";
 void Prepara(db::Query& query, const Linhas& linhas) {
   query.Close();
   query.SQL.Clear();
-  for (const auto& linha : linhas) query.SQL.Add(linha);
+  query.SQL.AddLines(linhas);
 }
 
 // The file name of the running program, for the history row's origin.

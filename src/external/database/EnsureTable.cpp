@@ -12,7 +12,7 @@ std::vector<std::u16string> TableProbe(std::u16string_view table) {
 bool TableAnswers(Connection& connection, const std::vector<std::u16string>& probe) {
   try {
     Query query(connection);
-    for (const auto& line : probe) query.SQL.Add(line);
+    query.SQL.AddLines(probe);
     query.Open();
     return true;
   } catch (const DatabaseError&) {
@@ -25,7 +25,7 @@ void EnsureTable(Connection& connection, const std::vector<std::u16string>& prob
   if (TableAnswers(connection, probe)) return;
   try {
     Query query(connection);
-    for (const auto& line : create) query.SQL.Add(line);
+    query.SQL.AddLines(create);
     query.ExecSQL();
   } catch (const DatabaseError&) {
     if (TableAnswers(connection, probe)) return;

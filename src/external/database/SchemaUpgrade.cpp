@@ -14,7 +14,7 @@ namespace {
 
 void Run(Connection& connection, const SqlLines& lines) {
   Query query(connection);
-  for (const auto& line : lines) query.SQL.Add(line);
+  query.SQL.AddLines(lines);
   query.ExecSQL();
 }
 
@@ -22,7 +22,7 @@ void Run(Connection& connection, const SqlLines& lines) {
 void RunOnRow(Connection& connection, const SqlLines& lines, std::u16string_view family,
               std::optional<std::int32_t> version = std::nullopt) {
   Query query(connection);
-  for (const auto& line : lines) query.SQL.Add(line);
+  query.SQL.AddLines(lines);
   query.ParamVarchar(u"familia", std::u16string(family));
   if (version) query.ParamInteger(u"versao", *version);
   query.ExecSQL();
@@ -31,7 +31,7 @@ void RunOnRow(Connection& connection, const SqlLines& lines, std::u16string_view
 std::optional<std::int32_t> Recorded(Connection& connection, std::u16string_view table,
                                      std::u16string_view family) {
   Query query(connection);
-  for (const auto& line : VersionRead(table)) query.SQL.Add(line);
+  query.SQL.AddLines(VersionRead(table));
   query.ParamVarchar(u"familia", std::u16string(family));
   query.Open();
   if (query.Eof()) return std::nullopt;
