@@ -40,7 +40,7 @@ std::optional<std::u16string> EntregasAfd::Prepara() {
   conexao_.StartTransaction();
   try {
     db::Query insere(conexao_);
-    for (const auto& texto : TextoInsereAfd(afd)) insere.SQL.Add(texto);
+    insere.SQL.AddLines(TextoInsereAfd(afd));
     insere.ParamText(u"pimportado", u"N");
     insere.ParamVarchar(u"pnsr", linha.substr(0, 9));
     insere.ParamText(u"ptiporeg", linha.substr(9, 1));

@@ -14,7 +14,7 @@ namespace {
 bool Existe(db::Connection& conexao, std::u16string_view dbms, std::u16string_view banco_afd,
             std::u16string_view idrep) {
   db::Query q(conexao);
-  for (const auto& linha : TextoExisteTabelaAfd(dbms, banco_afd, idrep)) q.SQL.Add(linha);
+  q.SQL.AddLines(TextoExisteTabelaAfd(dbms, banco_afd, idrep));
   q.Open();
   return q.FieldByName(u"n").AsInteger() > 0;
 }

@@ -43,7 +43,7 @@ void TurnoRelogio::RegistraFalha(std::u16string_view texto) {
 
 void TurnoRelogio::AtualizaStatus(std::u16string_view Status) {
   db::Query qyExecSQL(conexao_);
-  for (const auto& linha : TextoAtualizaStatus()) qyExecSQL.SQL.Add(linha);
+  qyExecSQL.SQL.AddLines(TextoAtualizaStatus());
   qyExecSQL.ParamText(u"pstatus", std::u16string(Status));
   qyExecSQL.ParamVarchar(u"pidrep", row_.idrep);
   qyExecSQL.ExecSQL();
